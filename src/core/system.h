@@ -1,0 +1,27 @@
+// The program-wide state record: one System made in main and passed by
+// reference. Each subsystem keeps its fields in a struct of its own; the
+// host services are reached through the interfaces in Host, so a test runs
+// the system with a fake clock, a scripted line and a headless screen.
+#pragma once
+
+#include "host/clock/clock.h"
+#include "host/dos/dos_services.h"
+#include "host/machine/machine.h"
+#include "platform/platform_state.h"
+
+namespace kvt {
+
+struct Host {
+  host::Clock* clock = nullptr;
+  host::Machine* machine = nullptr;
+  host::DosServices* dos = nullptr;
+};
+
+struct System {
+  explicit System(Host h) : host(h) {}
+
+  Host host;
+  PlatformState platform;
+};
+
+}  // namespace kvt

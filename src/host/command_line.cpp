@@ -1,0 +1,140 @@
+#include "host/command_line.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace kvt::host {
+
+namespace {
+
+bool ParseDrive(const std::string& text, DriveMapping& out) {
+  if (text.size() < 3 || text[1] != '=' || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+    return false;
+  }
+  out.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  out.directory = text.substr(2);
+  return true;
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end == nullptr || *end != '\0' || !std::isfinite(v) || v < 0) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage: kvt [OPTIONS] [PROGRAM]\n"
+         "Serial communication terminal. PROGRAM is a script started at start-up\n"
+         "(\".PRG\" is appended); without it AUTOEXEC.PRG is tried.\n"
+         "\n"
+         "  --line SPEC         line of both ports\n"
+         "  --com1 SPEC         line of COM1 (default /dev/ttyS0)\n"
+         "  --com2 SPEC         line of COM2 (default /dev/ttyS1)\n"
+         "  --drive X=DIR       map DOS drive X: to a host directory (default: every drive is /)\n"
+         "  --uart 8250|16550   UART model (default 16550: with FIFO)\n"
+         "  --headless          no terminal; keys come from --keys\n"
+         "  --keys FILE         key file for headless mode (- for stdin)\n"
+         "  --screen-dump FILE  write the 25 screen rows as UTF-8 text when kvt ends\n"
+         "  --timeout SECONDS   end after this much real time (exit status 124)\n"
+         "  --help              show this text\n"
+         "  --version           show the version\n"
+         "\n"
+         "Line SPEC: a device path (/dev/ttyUSB0), pty, exec:COMMAND, tcp:HOST:PORT, loopback.\n";
+}
+
+ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine cl;
+  ParseOutcome out;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-' || arg == "-") {
+      cl.arguments.push_back(arg);
+      options_done = true;  // everything after the program name belongs to it
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    std::string name = arg;
+    std::string value;
+    bool has_value = false;
+    if (auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      has_value = true;
+    }
+    auto take_value = [&]() -> bool {
+      if (has_value) return true;
+      if (i + 1 >= argc) {
+        out.error = "option " + name + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+      return true;
+    };
+    if (name == "--help" || name == "-h") {
+      cl.help = true;
+    } else if (name == "--version") {
+      cl.version = true;
+    } else if (name == "--headless") {
+      cl.headless = true;
+    } else if (name == "--line" || name == "--com1" || name == "--com2") {
+      if (!take_value()) return out;
+      if (value.empty()) {
+        out.error = "option " + name + " needs a line";
+        return out;
+      }
+      if (name != "--com2") cl.com1 = value;
+      if (name != "--com1") cl.com2 = value;
+    } else if (name == "--drive") {
+      if (!take_value()) return out;
+      DriveMapping d;
+      if (!ParseDrive(value, d)) {
+        out.error = "--drive wants X=DIR, not '" + value + "'";
+        return out;
+      }
+      cl.drives.push_back(d);
+    } else if (name == "--uart") {
+      if (!take_value()) return out;
+      if (value == "8250") {
+        cl.uart = UartModel::k8250;
+      } else if (value == "16550" || value == "16550A" || value == "16550a") {
+        cl.uart = UartModel::k16550A;
+      } else {
+        out.error = "--uart wants 8250 or 16550, not '" + value + "'";
+        return out;
+      }
+    } else if (name == "--keys") {
+      if (!take_value()) return out;
+      cl.keys_file = value;
+    } else if (name == "--screen-dump") {
+      if (!take_value()) return out;
+      cl.screen_dump = value;
+    } else if (name == "--timeout") {
+      if (!take_value()) return out;
+      double seconds = 0;
+      if (!ParseSeconds(value, seconds)) {
+        out.error = "--timeout wants a number of seconds, not '" + value + "'";
+        return out;
+      }
+      cl.timeout_seconds = seconds;
+    } else {
+      out.error = "unknown option " + name;
+      return out;
+    }
+  }
+  out.line = std::move(cl);
+  return out;
+}
+
+}  // namespace kvt::host

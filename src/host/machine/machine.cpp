@@ -1,0 +1,129 @@
+#include "host/machine/machine.h"
+
+namespace kvt::host {
+
+Machine::Machine(Clock& clock) : clock_(clock), dos_clock_(clock) {
+  ports_.Map(Pic8259::kCommandPort, Pic8259::kMaskPort, pic_);
+  bios_data_[0] = 0x3F8;  // COM1
+  bios_data_[1] = 0x2F8;  // COM2
+  last_device_poll_ = clock_.Now();
+}
+
+std::uint8_t Machine::In(std::uint16_t port) {
+  std::uint8_t value = ports_.In(port);
+  SafePoint();
+  return value;
+}
+
+void Machine::Out(std::uint16_t port, std::uint8_t value) {
+  ports_.Out(port, value);
+  SafePoint();
+}
+
+void Machine::EnableInterrupts() {
+  if (disabled_ > 0) --disabled_;
+  if (disabled_ == 0) SafePoint();
+}
+
+std::uint16_t Machine::BiosWord(std::uint16_t offset) const {
+  std::size_t i = offset / 2u;
+  return i < bios_data_.size() ? bios_data_[i] : 0;
+}
+
+void Machine::SetBiosWord(std::uint16_t offset, std::uint16_t value) {
+  std::size_t i = offset / 2u;
+  if (i < bios_data_.size()) bios_data_[i] = value;
+}
+
+bool Machine::Attach(Device& device) {
+  for (int i = 0; i < device_count_; ++i) {
+    if (devices_[i] == &device) return true;
+  }
+  if (device_count_ == kMaxDevices) return false;
+  devices_[device_count_++] = &device;
+  return true;
+}
+
+void Machine::Detach(Device& device) {
+  int kept = 0;
+  for (int i = 0; i < device_count_; ++i) {
+    if (devices_[i] != &device) devices_[kept++] = devices_[i];
+  }
+  for (int i = kept; i < device_count_; ++i) devices_[i] = nullptr;
+  device_count_ = kept;
+}
+
+void Machine::Deliver() {
+  // The handler runs to completion; requests raised while it runs are
+  // taken after it returns, so handlers never nest.
+  delivering_ = true;
+  for (int n = 0; n < kMaxDeliveries && disabled_ == 0; ++n) {
+    int vector = pic_.PendingVector();
+    if (vector < 0) break;
+    InterruptVector v = vectors_[static_cast<std::size_t>(vector)];
+    if (v.handler == nullptr) break;  // no handler serves it: it stays pending
+    pic_.Acknowledge();
+    ++delivered_;
+    v.handler(v.context);
+  }
+  delivering_ = false;
+}
+
+void Machine::PollDevices(Nanos now) {
+  last_device_poll_ = now;
+  for (int i = 0; i < device_count_; ++i) devices_[i]->Poll(now);
+}
+
+void Machine::SafePoint() {
+  if (++safe_points_ % kSafePointsPerClockRead == 0 && device_count_ > 0) {
+    Nanos now = clock_.Now();
+    if (now - last_device_poll_ >= kDevicePollInterval) PollDevices(now);
+  }
+  if (!delivering_ && disabled_ == 0 && pic_.requests() != 0) Deliver();
+}
+
+void Machine::ReceivePoll() {
+  if (device_count_ > 0) {
+    Nanos now = clock_.Now();
+    for (int i = 0; i < device_count_; ++i) devices_[i]->ReceivePoll(now);
+  }
+  SafePoint();
+}
+
+void Machine::SleepFor(Nanos extra_deadline) {
+  WaitSet set;
+  for (int i = 0; i < device_count_; ++i) devices_[i]->AddWaits(set);
+  if (time_read_) set.WakeAt(dos_clock_.NextTickAt());
+  set.WakeAt(extra_deadline);
+  ++idle_sleeps_;
+  clock_.Wait(set);
+  time_read_ = false;
+  PollDevices(clock_.Now());
+  if (!delivering_ && disabled_ == 0 && pic_.requests() != 0) Deliver();
+}
+
+void Machine::Idle() {
+  if (progress_) {
+    progress_ = false;
+    SafePoint();
+    return;
+  }
+  SleepFor(kNoDeadline);
+}
+
+void Machine::WaitUntil(Nanos deadline) {
+  while (clock_.Now() < deadline) SleepFor(deadline);
+}
+
+DosTime Machine::TimeOfDay() {
+  time_read_ = true;
+  SafePoint();
+  return dos_clock_.Time();
+}
+
+DosDate Machine::Date() {
+  SafePoint();
+  return dos_clock_.Date();
+}
+
+}  // namespace kvt::host

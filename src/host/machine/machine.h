@@ -1,0 +1,132 @@
+// The emulated PC the system runs on: the I/O port space with its 8259, the
+// interrupt vector table, the BIOS data area words, the interrupts-disabled
+// counter, and the safe points at which interrupts are delivered and host
+// devices are looked at. There are no threads: an interrupt that is pending,
+// unmasked and served by a vector runs to completion at the next safe point
+// (every port access, every poll of keyboard, clock or line, every wait).
+//
+// The idle wait: a poll that found nothing, with no progress marked since the
+// previous one, sleeps until a device's descriptor is ready, a device's
+// deadline comes, or (when the DOS time was read since the last sleep) the
+// next PC clock tick, the first moment the time of day can change.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "host/clock/clock.h"
+#include "host/clock/dos_time.h"
+#include "host/ports/pic8259.h"
+#include "host/ports/port_space.h"
+
+namespace kvt::host {
+
+// A host-side device that the machine looks at: a line, the keyboard, the
+// renderer's redraw deadline, the run-time limit.
+class Device {
+ public:
+  virtual ~Device() = default;
+  // Takes what the host has for the device, without blocking. Called at
+  // safe points no more often than every kDevicePollInterval while the
+  // system is busy, and after every idle wait.
+  virtual void Poll(Nanos now) = 0;
+  // Adds the descriptors that should end the idle wait, and its deadline.
+  virtual void AddWaits(WaitSet& set) = 0;
+  // The system looks for received data (a receive poll). Lines without a
+  // wire hand over their next byte here.
+  virtual void ReceivePoll(Nanos /*now*/) {}
+};
+
+// One entry of the interrupt vector table: what DOS functions 25h and 35h
+// set and return.
+struct InterruptVector {
+  void (*handler)(void* context) = nullptr;
+  void* context = nullptr;
+  bool operator==(const InterruptVector&) const = default;
+};
+
+class Machine {
+ public:
+  static constexpr int kMaxDevices = 8;
+  static constexpr Nanos kDevicePollInterval = 500 * kMicro;
+  // Safe points between two reads of the clock while busy.
+  static constexpr unsigned kSafePointsPerClockRead = 64;
+  // Interrupts delivered back to back at one safe point, at most.
+  static constexpr int kMaxDeliveries = 4096;
+
+  explicit Machine(Clock& clock);
+
+  Clock& clock() { return clock_; }
+  PortSpace& ports() { return ports_; }
+  Pic8259& pic() { return pic_; }
+
+  // Port input and output; each is a safe point after the access.
+  std::uint8_t In(std::uint16_t port);
+  void Out(std::uint16_t port, std::uint8_t value);
+
+  // CLI and STI: a counter, so nested sections hold delivery until the
+  // outermost one ends. Leaving the last section is a safe point.
+  void DisableInterrupts() { ++disabled_; }
+  void EnableInterrupts();
+  bool InterruptsEnabled() const { return disabled_ == 0; }
+
+  InterruptVector GetVector(std::uint8_t number) const { return vectors_[number]; }
+  void SetVector(std::uint8_t number, InterruptVector vector) { vectors_[number] = vector; }
+
+  // Word of the BIOS data area (segment 40h) at the offset; COM1 at 0 is
+  // 3F8h and COM2 at 2 is 2F8h.
+  std::uint16_t BiosWord(std::uint16_t offset) const;
+  void SetBiosWord(std::uint16_t offset, std::uint16_t value);
+
+  // Devices are looked at in the order they were attached. Returns false
+  // when the table is full.
+  bool Attach(Device& device);
+  void Detach(Device& device);
+
+  // Delivers pending interrupts and, now and then, polls the devices.
+  void SafePoint();
+  // A poll of received data: tells the devices, then a safe point.
+  void ReceivePoll();
+  // Something happened (a command ran, a byte was taken): the next Idle
+  // does not sleep.
+  void MarkProgress() { progress_ = true; }
+  // A poll found nothing: sleeps unless progress was marked since the last
+  // call (see above).
+  void Idle();
+  // Waits until the monotonic deadline, serving devices and interrupts
+  // (BIOS int 15h function 86h).
+  void WaitUntil(Nanos deadline);
+
+  // DOS time of day and date (int 21h 2Ch and 2Ah); a time read lets the
+  // next idle wait end at the next clock tick.
+  DosTime TimeOfDay();
+  DosDate Date();
+
+  // Counters for tests and benchmarks.
+  std::uint64_t idle_sleeps() const { return idle_sleeps_; }
+  std::uint64_t interrupts_delivered() const { return delivered_; }
+
+ private:
+  void Deliver();
+  void PollDevices(Nanos now);
+  void SleepFor(Nanos extra_deadline);
+
+  Clock& clock_;
+  DosClock dos_clock_;
+  PortSpace ports_;
+  Pic8259 pic_;
+  std::array<InterruptVector, 256> vectors_{};
+  std::array<std::uint16_t, 128> bios_data_{};
+  std::array<Device*, kMaxDevices> devices_{};
+  int device_count_ = 0;
+  int disabled_ = 0;
+  bool delivering_ = false;
+  bool progress_ = false;
+  bool time_read_ = false;
+  unsigned safe_points_ = 0;
+  Nanos last_device_poll_ = 0;
+  std::uint64_t idle_sleeps_ = 0;
+  std::uint64_t delivered_ = 0;
+};
+
+}  // namespace kvt::host

@@ -1,0 +1,52 @@
+// The master 8259 interrupt controller of the PC: IRQ 0 to 7 on vectors 08h
+// to 0Fh, the mask register at port 21h and the command port 20h (end of
+// interrupt). Inputs are edge-triggered: a request is latched when a line
+// rises, and a device that wants another interrupt must lower and raise its
+// line again (the UART does so when its interrupt enable register is
+// rewritten).
+#pragma once
+
+#include <cstdint>
+
+#include "host/ports/port_space.h"
+
+namespace kvt::host {
+
+class Pic8259 final : public PortDevice {
+ public:
+  static constexpr std::uint16_t kCommandPort = 0x20;
+  static constexpr std::uint16_t kMaskPort = 0x21;
+  static constexpr std::uint8_t kVectorBase = 0x08;
+  // As the BIOS leaves it: timer, keyboard and cascade enabled, COM1 (IRQ 4)
+  // and COM2 (IRQ 3) masked.
+  static constexpr std::uint8_t kBootMask = 0xB8;
+
+  // Drives the request line of an IRQ; a rising edge latches a request.
+  // A line that falls before its request was acknowledged withdraws it.
+  void SetLine(int irq, bool high);
+
+  // The vector of the request that would be delivered now, or -1: the
+  // highest-priority unmasked request with nothing of equal or higher
+  // priority in service.
+  int PendingVector() const;
+  // Moves that request into service and returns its vector (-1 when none).
+  int Acknowledge();
+
+  std::uint8_t In(std::uint16_t port) override;
+  void Out(std::uint16_t port, std::uint8_t value) override;
+
+  std::uint8_t mask() const { return mask_; }
+  std::uint8_t in_service() const { return in_service_; }
+  std::uint8_t requests() const { return requests_; }
+
+ private:
+  int PendingIrq() const;
+
+  std::uint8_t mask_ = kBootMask;
+  std::uint8_t requests_ = 0;
+  std::uint8_t in_service_ = 0;
+  std::uint8_t lines_ = 0;
+  bool read_isr_ = false;  // OCW3 choice for reads of port 20h
+};
+
+}  // namespace kvt::host

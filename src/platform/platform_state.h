@@ -1,0 +1,54 @@
+// State of the platform layer: the file slot table and its error flags, the
+// shared current file name, the two seconds timers and the idle stopwatch.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace kvt {
+
+inline constexpr int kFileSlotCount = 11;
+inline constexpr int kErrorFlagCount = 11;  // 0 is the summary flag, 1 to 10 the error indexes
+inline constexpr int kFileNameBufferSize = 58;
+
+struct CurrentFileName {
+  std::uint8_t length = 12;
+  std::array<std::uint8_t, kFileNameBufferSize> name{'A', 'U', 'T', 'O', 'E', 'X', 'E',
+                                                      'C', '.', 'P', 'R', 'G', 0};
+};
+
+struct SecondsTimer {
+  std::uint8_t last_seconds = 0;
+  std::uint8_t counter = 0;
+  std::uint8_t limit = 0;
+  std::uint8_t expired = 0;
+};
+
+struct IdleStopwatch {
+  std::uint8_t state = 0;  // 0 idle, 1 running, 2 expired
+  std::uint8_t last_hundredths = 0;
+  std::uint16_t elapsed = 0;
+  std::uint16_t limit = 35;
+};
+
+// Receives the text of DosError; the console connects it to PrintString.
+class TextSink {
+ public:
+  virtual ~TextSink() = default;
+  // Row and column count from 0.
+  virtual void SetCursor(int row, int column) = 0;
+  // Prints a zero-terminated text.
+  virtual void PrintString(const std::uint8_t* text) = 0;
+};
+
+struct PlatformState {
+  std::array<std::uint16_t, kFileSlotCount> file_slots{};
+  std::array<std::uint8_t, kErrorFlagCount> file_error_flags{};
+  CurrentFileName current_file_name;
+  SecondsTimer seconds_timer_a;  // transfers and the text uploader
+  SecondsTimer seconds_timer_b;  // the script's wait and time commands
+  IdleStopwatch idle_stopwatch;
+  TextSink* text_sink = nullptr;
+};
+
+}  // namespace kvt

@@ -1,0 +1,66 @@
+#include "host/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kvt::host {
+namespace {
+
+ParseOutcome Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "kvt");
+  return ParseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLineTest, DefaultsAndLineSpecs) {
+  ParseOutcome none = Parse({});
+  ASSERT_TRUE(none.line);
+  EXPECT_EQ(none.line->com1, "/dev/ttyS0");
+  EXPECT_EQ(none.line->com2, "/dev/ttyS1");
+
+  ParseOutcome both = Parse({"--line", "loopback", "--com2=tcp:host:23"});
+  ASSERT_TRUE(both.line);
+  EXPECT_EQ(both.line->com1, "loopback");
+  EXPECT_EQ(both.line->com2, "tcp:host:23");
+}
+
+TEST(CommandLineTest, OptionsAndProgramArguments) {
+  ParseOutcome p = Parse({"--headless", "--keys", "-", "--screen-dump", "out.txt", "--timeout",
+                          "2.5", "--uart", "8250", "--drive", "a=/tmp/x", "TEST", "--keys", "y"});
+  ASSERT_TRUE(p.line) << p.error;
+  const CommandLine& cl = *p.line;
+  EXPECT_TRUE(cl.headless);
+  EXPECT_EQ(cl.keys_file, "-");
+  EXPECT_EQ(cl.screen_dump, "out.txt");
+  ASSERT_TRUE(cl.timeout_seconds);
+  EXPECT_DOUBLE_EQ(*cl.timeout_seconds, 2.5);
+  EXPECT_EQ(cl.uart, UartModel::k8250);
+  ASSERT_EQ(cl.drives.size(), 1u);
+  EXPECT_EQ(cl.drives[0].letter, 'A');
+  EXPECT_EQ(cl.drives[0].directory, "/tmp/x");
+  // Everything after the program name is its own.
+  EXPECT_EQ(cl.arguments, (std::vector<std::string>{"TEST", "--keys", "y"}));
+}
+
+TEST(CommandLineTest, MistakesAreReported) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--line"}, "option --line needs a value"},
+      {{"--uart", "16450"}, "--uart wants 8250 or 16550, not '16450'"},
+      {{"--drive", "C:/tmp"}, "--drive wants X=DIR, not 'C:/tmp'"},
+      {{"--timeout", "soon"}, "--timeout wants a number of seconds, not 'soon'"},
+      {{"--timeout", "-1"}, "--timeout wants a number of seconds, not '-1'"},
+  };
+  for (const Case& c : cases) {
+    ParseOutcome p = Parse(c.args);
+    EXPECT_FALSE(p.line) << c.error;
+    EXPECT_EQ(p.error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace kvt::host

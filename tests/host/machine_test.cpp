@@ -1,0 +1,127 @@
+#include "host/machine/machine.h"
+
+#include <gtest/gtest.h>
+
+namespace kvt::host {
+namespace {
+
+// A device that raises IRQ 4 and counts what the machine does with it.
+struct TestDevice : PortDevice, Device {
+  explicit TestDevice(Machine& m) : machine(m) {}
+  std::uint8_t In(std::uint16_t) override { return 0x42; }
+  void Out(std::uint16_t, std::uint8_t value) override { machine.pic().SetLine(4, value != 0); }
+  void Poll(Nanos) override { ++polls; }
+  void AddWaits(WaitSet& set) override { set.WakeAt(deadline); }
+  Machine& machine;
+  int polls = 0;
+  Nanos deadline = kNoDeadline;
+};
+
+struct Fixture : ::testing::Test {
+  FakeClock clock;
+  Machine machine{clock};
+  TestDevice device{machine};
+  int handled = 0;
+  static void Handler(void* context) {
+    auto* self = static_cast<Fixture*>(context);
+    ++self->handled;
+    self->machine.Out(0x20, 0x20);  // end of interrupt
+  }
+  void SetUp() override {
+    ASSERT_TRUE(machine.ports().Map(0x3F8, 0x3FF, device));
+    machine.SetVector(0x0C, InterruptVector{&Handler, this});
+  }
+};
+
+TEST_F(Fixture, UnclaimedPortsReadFFAndClaimedOnesReachTheirDevice) {
+  EXPECT_EQ(machine.In(0x1234), 0xFF);
+  machine.Out(0x1234, 0x55);  // ignored
+  EXPECT_EQ(machine.In(0x3F9), 0x42);
+  TestDevice other(machine);
+  EXPECT_FALSE(machine.ports().Map(0x3FF, 0x400, other));  // overlaps
+}
+
+TEST_F(Fixture, InterruptWaitsForUnmaskAndEnabledInterrupts) {
+  machine.Out(0x3F8, 1);  // rising edge: request latched, but IRQ 4 is masked at boot
+  EXPECT_EQ(handled, 0);
+  machine.DisableInterrupts();
+  machine.Out(0x21, machine.In(0x21) & ~0x10);  // unmask IRQ 4
+  EXPECT_EQ(handled, 0);                        // held by the disabled counter
+  machine.DisableInterrupts();
+  machine.EnableInterrupts();
+  EXPECT_EQ(handled, 0);  // still one level deep
+  machine.EnableInterrupts();
+  EXPECT_EQ(handled, 1);
+  // The line is still high: no new edge, no new interrupt.
+  machine.SafePoint();
+  EXPECT_EQ(handled, 1);
+  machine.Out(0x3F8, 0);
+  machine.Out(0x3F8, 1);
+  EXPECT_EQ(handled, 2);
+}
+
+TEST_F(Fixture, RequestWithoutHandlerStaysPending) {
+  machine.SetVector(0x0C, InterruptVector{});
+  machine.Out(0x21, 0x00);
+  machine.Out(0x3F8, 1);
+  EXPECT_EQ(handled, 0);
+  machine.SetVector(0x0C, InterruptVector{&Handler, this});
+  machine.SafePoint();
+  EXPECT_EQ(handled, 1);
+}
+
+TEST_F(Fixture, IdleSleepsOnlyWithoutProgressAndWakesAtTheNextTick) {
+  ASSERT_TRUE(machine.Attach(device));
+  device.deadline = clock.Peek() + 3 * kSecond;
+  machine.MarkProgress();
+  machine.Idle();
+  EXPECT_EQ(machine.idle_sleeps(), 0u);  // progress since the last poll: no sleep
+
+  // A time read makes the next clock tick the wake-up, long before the
+  // device's deadline.
+  DosTime before = machine.TimeOfDay();
+  Nanos start = clock.Peek();
+  machine.Idle();
+  EXPECT_EQ(machine.idle_sleeps(), 1u);
+  EXPECT_LE(clock.Peek() - start, kTickNanos + kMilli);
+  EXPECT_NE(machine.TimeOfDay().hundredths, before.hundredths);
+  EXPECT_GE(device.polls, 1);
+
+  // Without a time read only the device deadline ends the wait.
+  machine.Idle();  // the read just above still wakes at the next tick
+  EXPECT_LT(clock.Peek(), device.deadline);
+  machine.Idle();
+  EXPECT_GE(clock.Peek(), device.deadline);
+}
+
+TEST_F(Fixture, WaitUntilServesInterruptsAndEndsAtTheDeadline) {
+  ASSERT_TRUE(machine.Attach(device));
+  machine.Out(0x21, 0x00);
+  Nanos deadline = clock.Peek() + 150 * kMilli;
+  machine.WaitUntil(deadline);
+  EXPECT_GE(clock.Peek(), deadline);
+  EXPECT_LT(clock.Peek(), deadline + kMilli);
+}
+
+TEST(DosTimeTest, HundredthsMoveInClockTicks) {
+  // One tick is about 5.49 hundredths; the field never shows values in
+  // between.
+  EXPECT_EQ(TimeFromTicks(0).hundredths, 0);
+  EXPECT_EQ(TimeFromTicks(1).hundredths, 5);
+  EXPECT_EQ(TimeFromTicks(2).hundredths, 10);
+  EXPECT_EQ(TimeFromTicks(19).hundredths, 4);  // 104.35 hundredths: second 1
+  EXPECT_EQ(TimeFromTicks(19).second, 1);
+  DosTime last = TimeFromTicks(kTicksPerDay - 1);
+  EXPECT_EQ(last.hour, 23);
+  EXPECT_EQ(last.minute, 59);
+  EXPECT_EQ(last.second, 59);
+}
+
+TEST(DosTimeTest, PackedDateAndTime) {
+  EXPECT_EQ(PackTime(13, 45, 31), (13 << 11) | (45 << 5) | 15);
+  EXPECT_EQ(PackDate(2001, 4, 1), (21 << 9) | (4 << 5) | 1);
+  EXPECT_EQ(PackDate(1970, 1, 1), (0 << 9) | (1 << 5) | 1);  // before 1980: clamped
+}
+
+}  // namespace
+}  // namespace kvt::host

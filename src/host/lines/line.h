@@ -1,0 +1,60 @@
+// A host line behind the emulated UART: a tty device, a pty, a spawned
+// command, a TCP device server, a loopback, or a scripted fake in tests.
+// Every operation is non-blocking; the UART decides when to call them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace kvt::host {
+
+enum class Parity : std::uint8_t { kNone, kOdd, kEven };
+
+struct LineFormat {
+  std::uint32_t baud = 9600;
+  std::uint8_t data_bits = 8;  // 5 to 8
+  Parity parity = Parity::kNone;
+  std::uint8_t stop_bits = 1;  // 1 or 2
+  bool operator==(const LineFormat&) const = default;
+};
+
+struct ModemStatus {
+  bool cts = true;
+  bool dsr = true;
+  bool dcd = true;
+  bool ri = false;
+};
+
+class Line {
+ public:
+  virtual ~Line() = default;
+
+  // A line with a wire carries bytes at its programmed rate and has modem
+  // lines that can be read (a tty device where TIOCMGET works). The UART
+  // paces such a line; a line without a wire hands its bytes over at the
+  // system's receive polls.
+  virtual bool HasWire() const = 0;
+  // The descriptor to wait on for input and output readiness, or -1.
+  virtual int WaitFd() const = 0;
+  // Takes what has arrived, up to the buffer's size; 0 when nothing has.
+  virtual std::size_t Read(std::span<std::uint8_t> buffer) = 0;
+  // Offers bytes to the host; returns how many it took (possibly 0).
+  virtual std::size_t Write(std::span<const std::uint8_t> data) = 0;
+  // The far side went away (an exec: command ended, a TCP peer closed): the
+  // line carries nothing more.
+  virtual bool Closed() const = 0;
+
+  virtual void SetFormat(const LineFormat& format) = 0;
+  virtual void SetModemControl(bool dtr, bool rts) = 0;
+  // Lines without modem lines report CTS, DSR and DCD on.
+  virtual ModemStatus GetModemStatus() = 0;
+  virtual void SetBreak(bool on) = 0;
+
+  // The spec the line was opened from, for messages.
+  virtual std::string Name() const = 0;
+};
+
+}  // namespace kvt::host

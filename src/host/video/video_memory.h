@@ -1,0 +1,76 @@
+// The 80x25 text screen of the PC: cells of (character byte, attribute),
+// the hardware cursor and its shape, with the video BIOS services the system
+// uses (int 10h). Nothing else holds the screen: the system reads cells back
+// from here, and the renderers draw what changed, row by row.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace kvt::host {
+
+struct Cell {
+  std::uint8_t ch = 0x20;
+  std::uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+struct CursorPosition {
+  std::uint8_t row = 0;
+  std::uint8_t column = 0;
+};
+
+class VideoMemory {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+
+  // Direct cell access; positions outside the screen read a blank and are
+  // not written.
+  Cell At(int row, int column) const;
+  void Put(int row, int column, Cell cell);
+
+  // int 10h 02h and 03h. Positions are clamped to the screen.
+  void SetCursorPosition(int row, int column);
+  CursorPosition GetCursorPosition() const { return cursor_; }
+  // int 10h 01h: scan lines start and end; start bit 20h hides the cursor.
+  void SetCursorShape(std::uint8_t start, std::uint8_t end);
+  std::uint8_t cursor_start() const { return cursor_start_; }
+  std::uint8_t cursor_end() const { return cursor_end_; }
+  bool CursorVisible() const { return (cursor_start_ & 0x20) == 0; }
+
+  // int 10h 06h and 07h: scroll the rectangle up or down by lines, filling
+  // with blanks of the attribute; lines 0 (or at least the height) clears
+  // it. The rectangle is clipped to the screen.
+  void ScrollUp(int lines, std::uint8_t attr, int top, int left, int bottom, int right);
+  void ScrollDown(int lines, std::uint8_t attr, int top, int left, int bottom, int right);
+  // int 10h 08h: the cell at the cursor.
+  Cell ReadAtCursor() const { return At(cursor_.row, cursor_.column); }
+  // int 10h 09h: count copies of character and attribute from the cursor
+  // on, along the row and onto the next rows; the cursor does not move.
+  void WriteAtCursor(std::uint8_t ch, std::uint8_t attr, int count = 1);
+  // int 10h 0Ah: as 09h, keeping each cell's attribute.
+  void WriteCharAtCursor(std::uint8_t ch, int count = 1);
+
+  // Change tracking for renderers: a bit per row changed since the last
+  // TakeDirtyRows, and a counter bumped by every change (cursor included).
+  std::uint32_t TakeDirtyRows();
+  std::uint32_t dirty_rows() const { return dirty_; }
+  std::uint64_t generation() const { return generation_; }
+
+ private:
+  void Touch(int row) {
+    dirty_ |= 1u << row;
+    ++generation_;
+  }
+  void Scroll(int lines, std::uint8_t attr, int top, int left, int bottom, int right, bool up);
+
+  std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  CursorPosition cursor_{};
+  std::uint8_t cursor_start_ = 6;
+  std::uint8_t cursor_end_ = 7;
+  std::uint32_t dirty_ = (1u << kRows) - 1;
+  std::uint64_t generation_ = 1;
+};
+
+}  // namespace kvt::host

@@ -69,16 +69,19 @@ ExecLine::ExecLine(UniqueFd master, std::string spec, pid_t child)
 ExecLine::~ExecLine() {
   if (Reap()) return;
   // Its pid cannot have been reused while it is unreaped, so the group is
-  // still the command's.
-  kill(-child_, SIGHUP);
-  kill(-child_, SIGTERM);
-  kill(-child_, SIGCONT);
+  // still the command's. The child itself is told too: just after the fork
+  // it may not have made its group yet.
+  for (int signal_number : {SIGHUP, SIGTERM, SIGCONT}) {
+    kill(-child_, signal_number);
+    kill(child_, signal_number);
+  }
   timespec step{0, kEndGraceStepNanos};
   for (int i = 0; i < kEndGraceSteps; ++i) {
     if (Reap()) return;
     nanosleep(&step, nullptr);
   }
   kill(-child_, SIGKILL);
+  kill(child_, SIGKILL);
   while (waitpid(child_, &status_, 0) < 0 && errno == EINTR) {
   }
 }

@@ -71,12 +71,22 @@ UniqueFd Connect(const addrinfo& address, int timeout_ms) {
   return socket_fd;
 }
 
+// A port in digits must name a real port: the resolver would take 99999
+// modulo 65536 and connect somewhere else.
+bool PortInRange(const std::string& port) {
+  if (port.find_first_not_of("0123456789") != std::string::npos) return true;  // a service name
+  if (port.size() > 5) return false;
+  unsigned long number = std::stoul(port);
+  return number >= 1 && number <= 65535;
+}
+
 }  // namespace
 
 OpenResult TcpLine::Open(const std::string& address, const std::string& spec,
                          int connect_timeout_ms) {
   HostPort target;
   if (!SplitAddress(address, target)) return OpenResult::Failure(spec, "expected tcp:HOST:PORT");
+  if (!PortInRange(target.port)) return OpenResult::Failure(spec, "port out of range");
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;

@@ -39,6 +39,9 @@ inline std::string Difference(const std::vector<std::uint8_t>& want,
 }
 
 struct Flow {
+  Flow(std::vector<std::uint8_t> to_send, std::size_t to_receive)
+      : out(std::move(to_send)), expect(to_receive) {}
+
   std::vector<std::uint8_t> out;  // to send
   std::size_t sent = 0;
   std::size_t expect = 0;  // bytes to receive before the pump may stop

@@ -86,6 +86,12 @@ ExecLine::~ExecLine() {
   }
 }
 
+std::size_t ExecLine::Read(std::span<std::uint8_t> buffer) {
+  if (!Closed()) return FdLine::Read(buffer);
+  Reap();
+  return 0;
+}
+
 void ExecLine::SetFormat(const LineFormat& format) {
   if (Closed()) return;
   termios attributes{};

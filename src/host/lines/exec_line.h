@@ -20,11 +20,15 @@ class ExecLine final : public FdLine {
   static OpenResult Open(const std::string& command, const std::string& spec);
   ~ExecLine() override;
 
+  // After the line closed, each read also looks whether the command has
+  // ended, so it does not stay a zombie until the line is closed.
+  std::size_t Read(std::span<std::uint8_t> buffer) override;
   // Speed and format go to the pty's attributes, where the command can read
   // them.
   void SetFormat(const LineFormat& format) override;
 
-  // The child's wait status once it is reaped, else -1.
+  // The child's wait status once it is reaped, else -1. Its pty closes
+  // as it ends, so it may be reaped a moment after the line closed.
   int exit_status() const { return status_; }
 
  private:

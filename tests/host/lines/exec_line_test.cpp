@@ -31,6 +31,17 @@ bool Running(pid_t pid) {
   return paren == std::string::npos || paren + 2 >= text.size() || text[paren + 2] != 'Z';
 }
 
+// The command's wait status: reads on a closed line reap it.
+int ExitStatus(Line& line) {
+  auto& exec = static_cast<ExecLine&>(line);
+  std::uint8_t buffer[8];
+  for (int i = 0; i < 5000 && exec.exit_status() < 0; ++i) {
+    line.Read(buffer);
+    if (exec.exit_status() < 0) usleep(1000);
+  }
+  return exec.exit_status();
+}
+
 // Reads from the line until the text holds what is wanted or the line
 // closes.
 std::string ReadUntil(Line& line, const std::string& wanted) {
@@ -62,7 +73,7 @@ TEST(ExecLine, EchoesRawAndClosesWhenTheCommandEnds) {
   EXPECT_EQ(line->WaitFd(), -1);
   std::uint8_t buffer[8];
   EXPECT_EQ(line->Read(buffer), 0u);
-  EXPECT_TRUE(WIFEXITED(static_cast<ExecLine&>(*line).exit_status()));
+  EXPECT_TRUE(WIFEXITED(ExitStatus(*line)));
 }
 
 TEST(ExecLine, OutputWrittenJustBeforeTheEndIsAllRead) {
@@ -95,7 +106,7 @@ TEST(ExecLine, ACommandThatFailsSaysSoOnTheLineAndGoesQuiet) {
     EXPECT_TRUE(drained.closed) << row.command;
     EXPECT_LT(drained.wakeups, 100u) << row.command;
     EXPECT_NE(drained.text.find(row.output), std::string::npos) << drained.text;
-    int status = static_cast<ExecLine&>(*line).exit_status();
+    int status = ExitStatus(*line);
     EXPECT_TRUE(WIFEXITED(status)) << row.command;
     EXPECT_EQ(WEXITSTATUS(status), row.exit_code) << row.command;
   }

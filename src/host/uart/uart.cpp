@@ -163,12 +163,14 @@ void Uart::WriteIer(std::uint8_t value) {
 
 void Uart::WriteFcr(std::uint8_t value) {
   if (model_ == UartModel::k8250) return;  // no FIFO: the register does not exist
-  bool enable = (value & 0x01) != 0;
-  if (enable != fifo_enabled_ || (value & 0x02)) {
+  // Turning the FIFO on or off keeps what was received (the chip would
+  // clear it): on a line without a wire that byte left the peer already and
+  // must not be lost. Only an explicit clear drops it.
+  fifo_enabled_ = (value & 0x01) != 0;
+  if (value & 0x02) {
     rx_head_ = 0;
     rx_count_ = 0;
   }
-  fifo_enabled_ = enable;
 }
 
 void Uart::WriteLcr(std::uint8_t value) {

@@ -66,8 +66,11 @@ class Uart final : public PortDevice, public Device {
   void ReceivePoll(Nanos now) override;
 
   Line& line() { return line_; }
+  bool HasWire() const { return wire_; }
   // One character at the programmed rate and format.
   Nanos CharacterTime() const { return char_time_; }
+  // Bytes taken from the line that have not entered the receive buffer.
+  std::size_t input_pending() const { return input_.size(); }
   // Bytes written to THR that the line has not taken yet.
   std::size_t output_pending() const { return output_.size(); }
 

@@ -4,10 +4,16 @@
 // the system with a fake clock, a scripted line and a headless screen.
 #pragma once
 
+#include "core/terminal_options.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_services.h"
 #include "host/machine/machine.h"
 #include "platform/platform_state.h"
+#include "serial/serial_state.h"
+
+namespace kvt::host {
+class Uart;
+}
 
 namespace kvt {
 
@@ -15,6 +21,9 @@ struct Host {
   host::Clock* clock = nullptr;
   host::Machine* machine = nullptr;
   host::DosServices* dos = nullptr;
+  // The emulated UART of the chosen port: the transmit path asks it whether
+  // the line has a wire and how long a character takes, to pace senders.
+  host::Uart* uart = nullptr;
 };
 
 struct System {
@@ -22,6 +31,8 @@ struct System {
 
   Host host;
   PlatformState platform;
+  SerialState serial;
+  TerminalOptions terminal;
 };
 
 }  // namespace kvt

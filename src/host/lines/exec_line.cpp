@@ -86,10 +86,10 @@ ExecLine::~ExecLine() {
   }
 }
 
-std::size_t ExecLine::Read(std::span<std::uint8_t> buffer) {
-  if (!Closed()) return FdLine::Read(buffer);
+bool ExecLine::Closed() const {
+  if (!FdLine::Closed()) return false;
   Reap();
-  return 0;
+  return true;
 }
 
 void ExecLine::SetFormat(const LineFormat& format) {
@@ -103,7 +103,7 @@ void ExecLine::OnClosed() {
   Reap();
 }
 
-bool ExecLine::Reap() {
+bool ExecLine::Reap() const {
   if (status_ >= 0) return true;
   int status = 0;
   pid_t done = waitpid(child_, &status, WNOHANG);

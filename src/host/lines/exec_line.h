@@ -20,9 +20,9 @@ class ExecLine final : public FdLine {
   static OpenResult Open(const std::string& command, const std::string& spec);
   ~ExecLine() override;
 
-  // After the line closed, each read also looks whether the command has
-  // ended, so it does not stay a zombie until the line is closed.
-  std::size_t Read(std::span<std::uint8_t> buffer) override;
+  // Once the line has closed, each look also reaps the command if it has
+  // ended, so it does not stay a zombie until the line is destroyed.
+  bool Closed() const override;
   // Speed and format go to the pty's attributes, where the command can read
   // them.
   void SetFormat(const LineFormat& format) override;
@@ -35,10 +35,10 @@ class ExecLine final : public FdLine {
   ExecLine(UniqueFd master, std::string spec, pid_t child);
   void OnClosed() override;
   // Reaps the child if it has ended; returns true once it is reaped.
-  bool Reap();
+  bool Reap() const;
 
   pid_t child_;
-  int status_ = -1;
+  mutable int status_ = -1;
 };
 
 }  // namespace kvt::host

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/lines/exec_line.h"
+#include "host/lines/loopback_line.h"
 #include "host/lines/pty_line.h"
 #include "host/lines/tcp_line.h"
 #include "host/lines/tty_line.h"
@@ -32,7 +33,7 @@ OpenResult OpenLine(const std::string& spec, const LineOptions& options) {
     if (result.line) Tell(options, "pty: " + static_cast<PtyLine&>(*result.line).slave_path());
     return result;
   }
-  if (spec == "loopback") return OpenResult::Failure(spec, "not built in yet");
+  if (spec == "loopback") return OpenResult{std::make_unique<LoopbackLine>(), {}};
   if (spec.starts_with(kExecPrefix)) return ExecLine::Open(spec.substr(kExecPrefix.size()), spec);
   if (spec.starts_with(kTcpPrefix)) return TcpLine::Open(spec.substr(kTcpPrefix.size()), spec);
   return TtyLine::Open(spec);

@@ -31,13 +31,11 @@ bool Running(pid_t pid) {
   return paren == std::string::npos || paren + 2 >= text.size() || text[paren + 2] != 'Z';
 }
 
-// The command's wait status: reads on a closed line reap it.
+// The command's wait status: looking at a closed line reaps it.
 int ExitStatus(Line& line) {
   auto& exec = static_cast<ExecLine&>(line);
-  std::uint8_t buffer[8];
   for (int i = 0; i < 5000 && exec.exit_status() < 0; ++i) {
-    line.Read(buffer);
-    if (exec.exit_status() < 0) usleep(1000);
+    if (line.Closed() && exec.exit_status() < 0) usleep(1000);
   }
   return exec.exit_status();
 }

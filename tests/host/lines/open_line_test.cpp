@@ -61,6 +61,7 @@ TEST(OpenLine, PrefixesChooseTheBackend) {
   };
   const Row rows[] = {
       {"exec:cat", false},
+      {"loopback", false},
       {"tcp:" + listener.address(), false},
   };
   for (const Row& row : rows) {

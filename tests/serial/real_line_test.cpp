@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/clock/clock.h"
+#include "host/lines/open_line.h"
 #include "host/lines/pty_pair.h"
+#include "host/lines/tcp_peer.h"
 #include "host/lines/tty_line.h"
 #include "serial/real_line_rig.h"
 #include "serial/transmit.h"
@@ -40,8 +44,8 @@ class WatchedTty : public host::TtyControl {
 
 struct PtyRig {
   PtyRig() {
-    host::OpenResult opened = host::TtyLine::Open(pty.slave_path, std::make_unique<WatchedTty>(record),
-                                                  std::span<const std::string_view>{});
+    host::OpenResult opened = host::TtyLine::Open(
+        pty.slave_path, std::make_unique<WatchedTty>(record), std::span<const std::string_view>{});
     EXPECT_TRUE(opened.line) << opened.error;
     rig = std::make_unique<RealLineRig>(clock, std::move(opened.line));
   }
@@ -93,6 +97,66 @@ TEST(RealPty, SendBreakSetsAndClearsTheBreakAndKeepsTheFormat) {
   std::uint8_t byte = 0;
   EXPECT_EQ(::read(pty.pty.master.get(), &byte, 1), -1);
   EXPECT_EQ(errno, EAGAIN);
+}
+
+// A line whose far side is gone must not keep waking the idle wait: a dead
+// pty master or socket is always "ready", and a system that kept polling it
+// would spin. The wait here is real, so a spinning line shows as many
+// sleeps in it; a quiet one sleeps once or twice.
+TEST(RealLineEnd, ALineWhoseFarSideEndedLeavesTheIdleWaitAsleep) {
+  host::testing::TcpListener listener;
+  ASSERT_TRUE(listener.valid());
+  host::testing::PtyPair pty = host::testing::PtyPair::Make();
+  ASSERT_TRUE(pty.master.valid());
+  struct Row {
+    std::string spec;
+    std::function<void()> end;  // makes the far side go away
+    // A pty hung up by its master drops what the slave had not read yet,
+    // as a carrier loss would; the other ends deliver their last words.
+    bool last_words_arrive = true;
+  };
+  host::UniqueFd peer;
+  const Row rows[] = {
+      {"exec:echo bye", [] {}},
+      {"exec:/nonexistent/command", [] {}},
+      {"tcp:" + listener.address(),
+       [&] {
+         peer = listener.Accept();
+         ASSERT_EQ(::write(peer.get(), "bye\n", 4), 4);
+         peer.Reset();
+       }},
+      {pty.slave_path,
+       [&] {
+         ASSERT_EQ(::write(pty.master.get(), "bye\n", 4), 4);
+         pty.master.Reset();
+       },
+       false},
+  };
+  host::RealClock clock;
+  for (const Row& row : rows) {
+    host::OpenResult opened = host::OpenLine(row.spec);
+    ASSERT_TRUE(opened.line) << opened.error;
+    RealLineRig rig(clock, std::move(opened.line));
+    row.end();
+    // Takes what the far side said before it went.
+    std::string text;
+    for (int i = 0; i < 10'000 && !rig.line->Closed(); ++i) {
+      while (std::optional<std::uint8_t> b = ReadReceived(rig.sys)) text.push_back(char(*b));
+      rig.machine.WaitUntil(clock.Now() + host::kMilli);
+    }
+    ASSERT_TRUE(rig.line->Closed()) << row.spec;
+    while (std::optional<std::uint8_t> b = ReadReceived(rig.sys)) text.push_back(char(*b));
+    if (row.last_words_arrive) {
+      EXPECT_FALSE(text.empty()) << row.spec;
+    }
+
+    std::uint64_t before = rig.machine.idle_sleeps();
+    rig.machine.WaitUntil(clock.Now() + 50 * host::kMilli);
+    EXPECT_LT(rig.machine.idle_sleeps() - before, 10u) << row.spec;
+    // Sending on it neither blocks nor fails.
+    for (char c : std::string("still there?\r")) SendByte(rig.sys, static_cast<std::uint8_t>(c));
+    EXPECT_FALSE(ReadReceived(rig.sys).has_value()) << row.spec;
+  }
 }
 
 }  // namespace

@@ -105,6 +105,14 @@ std::string LockDevice(int fd, const std::string& path, TtyControl& control,
     if (errno != EWOULDBLOCK) return std::string("cannot lock the device: ") + strerror(errno);
     return InUseReason(path, lock_dirs);
   }
+  // A program that takes no flock may hold the tty in exclusive mode; the
+  // kernel lets a privileged opener in regardless, so that is looked at
+  // here.
+  int exclusive = 0;
+  if (control.GetExclusive(fd, exclusive) == 0 && exclusive != 0) {
+    flock(fd, LOCK_UN);
+    return "device is in use";
+  }
   // Exclusive mode keeps out programs that take no flock. A tty that does
   // not support it is still usable, so its failure is no error.
   control.SetExclusive(fd);

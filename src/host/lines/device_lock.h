@@ -17,9 +17,10 @@ namespace kvt::host {
 // Where UUCP lock files ("LCK..ttyUSB0", holding the owner's pid) live.
 inline constexpr std::string_view kUucpLockDirs[] = {"/run/lock", "/var/lock"};
 
-// Takes the device open on fd for this process alone. Returns an empty text
-// on success, else the reason ("device is in use by NAME (pid N)" or
-// "device is in use"), having taken nothing. The flock goes with the
+// Takes the device open on fd for this process alone. Refuses a device with
+// a live lock file, a flock of another open, or exclusive mode already set.
+// Returns an empty text on success, else the reason ("device is in use by
+// NAME (pid N)" or "device is in use"), having taken nothing. The flock goes with the
 // descriptor; exclusive mode is cleared by ReleaseDevice.
 std::string LockDevice(int fd, const std::string& path, TtyControl& control,
                        std::span<const std::string_view> lock_dirs = kUucpLockDirs);

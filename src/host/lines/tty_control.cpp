@@ -29,6 +29,10 @@ int TtyControl::SetBreak(int fd, bool on) {
   return ioctl(fd, on ? TIOCSBRK : TIOCCBRK);
 }
 
+int TtyControl::GetExclusive(int fd, int& exclusive) {
+  return ioctl(fd, TIOCGEXCL, &exclusive);
+}
+
 int TtyControl::SetExclusive(int fd) {
   return ioctl(fd, TIOCEXCL);
 }

@@ -18,6 +18,7 @@ class TtyControl {
   virtual int SetModemBits(int fd, int bits);                    // TIOCMBIS
   virtual int ClearModemBits(int fd, int bits);                  // TIOCMBIC
   virtual int SetBreak(int fd, bool on);                         // TIOCSBRK, TIOCCBRK
+  virtual int GetExclusive(int fd, int& exclusive);              // TIOCGEXCL
   virtual int SetExclusive(int fd);                              // TIOCEXCL
   virtual int ClearExclusive(int fd);                            // TIOCNXCL
 };

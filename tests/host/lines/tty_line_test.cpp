@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -274,6 +275,68 @@ TEST(TtyLine, ASecondOpenOfTheSameDeviceIsRefusedNamingTheHolder) {
   int exclusive = -1;
   ASSERT_EQ(ioctl(slave.get(), TIOCGEXCL, &exclusive), 0);
   EXPECT_EQ(exclusive, 0);
+}
+
+// For a user without privileges exclusive mode refuses the second open
+// itself (EBUSY), before any lock is looked at; the holder is still named.
+// Run as root the kernel ignores exclusive mode, so the second opener is a
+// child that gives up root first.
+TEST(TtyLine, ExclusiveModeRefusesAnUnprivilegedSecondOpen) {
+  PtyPair pty = PtyPair::Make();
+  ASSERT_TRUE(pty.master.valid());
+  std::unique_ptr<Line> first = OpenOrFail(pty.slave_path);
+  ASSERT_TRUE(first);
+  std::string expected = pty.slave_path + ": device is in use by " + OwnName() + " (pid " +
+                         std::to_string(getpid()) + ")";
+  if (geteuid() != 0) {
+    OpenResult second = TtyLine::Open(pty.slave_path, std::make_unique<TtyControl>(), kNoLockDirs);
+    EXPECT_FALSE(second.line);
+    EXPECT_EQ(second.error, expected);
+    return;
+  }
+  // The unprivileged child must be allowed to open the slave at all.
+  ASSERT_EQ(chmod(pty.slave_path.c_str(), 0666), 0);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string text = "cannot drop root";
+    if (setgid(65534) == 0 && setuid(65534) == 0) {
+      errno = 0;
+      int fd = ::open(pty.slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      text = fd < 0 && errno == EBUSY ? "EBUSY " : "no EBUSY ";
+      if (fd >= 0) ::close(fd);
+      OpenResult second =
+          TtyLine::Open(pty.slave_path, std::make_unique<TtyControl>(), kNoLockDirs);
+      text += second.line ? "opened" : second.error;
+    }
+    (void)!::write(report[1], text.data(), text.size());
+    _exit(0);
+  }
+  ::close(report[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t n = 0;
+  while ((n = ::read(report[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+  ::close(report[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(text, "EBUSY " + expected);
+}
+
+// A program that takes no flock but holds the tty in exclusive mode.
+TEST(TtyLine, ADeviceInExclusiveModeIsRefused) {
+  PtyPair pty = PtyPair::Make();
+  ASSERT_TRUE(pty.master.valid());
+  UniqueFd other(::open(pty.slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
+  ASSERT_TRUE(other.valid());
+  ASSERT_EQ(ioctl(other.get(), TIOCEXCL), 0);
+  OpenResult refused = TtyLine::Open(pty.slave_path, std::make_unique<TtyControl>(), kNoLockDirs);
+  EXPECT_FALSE(refused.line);
+  EXPECT_EQ(refused.error, pty.slave_path + ": device is in use");
+
+  ASSERT_EQ(ioctl(other.get(), TIOCNXCL), 0);
+  EXPECT_TRUE(OpenOrFail(pty.slave_path));
 }
 
 // Another program holding the device by flock, as terminal programs do.

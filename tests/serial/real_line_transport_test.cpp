@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,10 @@ struct FlowCase {
   const char* settings;
   bool text_only;  // no 11h and 13h, for XON/XOFF
 };
+
+void PrintTo(const FlowCase& flow, std::ostream* out) {
+  *out << flow.settings;
+}
 
 const FlowCase kFlowCases[] = {
     {"none", "B11520,C8,S1,PN,XN", false},

@@ -204,6 +204,10 @@ TEST_F(FindFixture, SearchesContinueFromTheirOwnRecords) {
   EXPECT_EQ(dos.FindNext(a).code, kDosNoMoreFiles);  // stays at its end
   std::array<std::uint8_t, kFindRecordSize> blank{};
   EXPECT_EQ(dos.FindNext(blank).code, kDosNoMoreFiles);
+  // A start that fails leaves nothing to continue in its record.
+  ASSERT_TRUE(dos.FindFirst(N("*.*"), 0, b).ok());
+  EXPECT_EQ(dos.FindFirst(N("NODIR\\*.*"), 0, b).code, kDosPathNotFound);
+  EXPECT_EQ(dos.FindNext(b).code, kDosNoMoreFiles);
   // More searches than the table holds: the oldest gives way, safely.
   std::array<std::array<std::uint8_t, kFindRecordSize>, DosSearches::kSearchCount + 1> many{};
   for (auto& record : many) ASSERT_TRUE(dos.FindFirst(N("*.*"), 0, record).ok());

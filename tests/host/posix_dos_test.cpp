@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -97,6 +99,36 @@ TEST_F(DosFixture, NamesResolveThroughDrivesSeparatorsAndDots) {
   for (const Row& row : rows) EXPECT_EQ(ReadAll(row.name), row.contents) << row.name;
 }
 
+TEST(PosixDosDrives, RelativeNamesStartInTheWorkingDirectoryWhenTheDriveHoldsIt) {
+  test::TempDirectory dir;
+  dir.MakeDirectory("work");
+  dir.Write("work/kvti", "here");
+  dir.Write("top.txt", "top");
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir((dir / "work").c_str()), 0);
+  FakeClock clock;
+  Machine machine{clock};
+  PosixDos inside(machine, {DriveMapping{'C', dir.path()}, DriveMapping{'D', dir / "work"}}, {});
+  PosixDos everywhere(machine, {}, {});  // every drive is the host's root
+  ASSERT_EQ(chdir(saved), 0);
+  auto read = [](PosixDos& dos, const std::string& name) {
+    DosResult<std::uint16_t> h = dos.Open(N(name), 0);
+    if (!h.ok()) return std::string("<code ") + std::to_string(h.code) + ">";
+    std::uint8_t buffer[16];
+    DosResult<std::uint16_t> n = dos.Read(h.value, buffer);
+    dos.Close(h.value);
+    return std::string(reinterpret_cast<char*>(buffer), n.value);
+  };
+  EXPECT_EQ(read(inside, "KVTI"), "here");
+  EXPECT_EQ(read(inside, "..\\TOP.TXT"), "top");
+  EXPECT_EQ(read(inside, "\\TOP.TXT"), "top");
+  EXPECT_EQ(read(inside, "D:KVTI"), "here");
+  EXPECT_EQ(read(inside, "D:..\\KVTI"), "here");  // D: ends at its own directory
+  EXPECT_EQ(read(everywhere, "KVTI"), "here");
+  EXPECT_EQ(read(everywhere, "Z:" + dir.path() + "/TOP.TXT"), "top");
+}
+
 TEST_F(DosFixture, LookupIsCaseBlindAndNewNamesKeepTheirCase) {
   dir.MakeDirectory("MixedDir");
   dir.Write("MixedDir/ReadMe.Txt", "found");
@@ -187,7 +219,8 @@ TEST_F(DosFixture, HostFailuresMapToDosCodes) {
   EXPECT_EQ(dos.Seek(h.value, 3, 0).code, kDosInvalidFunction);
   EXPECT_EQ(dos.Seek(h.value, 0, -1).code, kDosSeekError);
   std::uint8_t byte = 'x';
-  EXPECT_NE(dos.Write(h.value, std::span<const std::uint8_t>(&byte, 1)).code, kDosOk);  // read only
+  // Opened for reading only.
+  EXPECT_EQ(dos.Write(h.value, std::span<const std::uint8_t>(&byte, 1)).code, kDosAccessDenied);
   dos.Close(h.value);
 }
 
@@ -223,17 +256,47 @@ TEST_F(DosFixture, RenameRefusesAnExistingTarget) {
   EXPECT_FALSE(dir.Exists("old.txt"));
 }
 
+// Runs a check with the rights of an ordinary user, so that permission
+// bits mean what they mean to users; as root the check runs in a child that
+// gave its rights up. Returns what the check returned (0 to 255).
+int AsOrdinaryUser(const test::TempDirectory& dir, int (*check)(PosixDos&), PosixDos& dos) {
+  if (geteuid() != 0) return check(dos);
+  chmod(dir.path().c_str(), 0777);
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
+    _exit(check(dos));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 254;
+}
+
 TEST_F(DosFixture, DeleteRemovesFilesButNotReadOnlyOnes) {
   dir.Write("gone.txt", "g");
   EXPECT_EQ(dos.Delete(N("GONE.TXT")).code, kDosOk);
   EXPECT_FALSE(dir.Exists("gone.txt"));
   EXPECT_EQ(dos.Delete(N("GONE.TXT")).code, kDosFileNotFound);
-  if (geteuid() == 0) GTEST_SKIP() << "root may write everything";
+
   dir.Write("locked.txt", "l");
   chmod((dir / "locked.txt").c_str(), 0444);
-  EXPECT_EQ(dos.Delete(N("LOCKED.TXT")).code, kDosAccessDenied);
+  // The directory is writable, so the host alone would let it go.
+  EXPECT_EQ(AsOrdinaryUser(
+                dir, [](PosixDos& d) -> int { return d.Delete(N("LOCKED.TXT")).code; }, dos),
+            kDosAccessDenied);
   EXPECT_TRUE(dir.Exists("locked.txt"));
-  EXPECT_EQ(dos.Open(N("LOCKED.TXT"), 2).code, kDosAccessDenied);
+  EXPECT_EQ(AsOrdinaryUser(
+                dir, [](PosixDos& d) -> int { return d.Open(N("LOCKED.TXT"), 2).code; }, dos),
+            kDosAccessDenied);
+  EXPECT_EQ(AsOrdinaryUser(
+                dir,
+                [](PosixDos& d) -> int {
+                  std::array<std::uint8_t, kFindRecordSize> record{};
+                  if (!d.FindFirst(N("LOCKED.TXT"), 0, record).ok()) return 0;
+                  return record[FindRecordLayout::kAttribute];
+                },
+                dos),
+            kAttrArchive | kAttrReadOnly);
 }
 
 // The DOS packed stamp of a host time, in local time.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -18,6 +19,12 @@ constexpr std::size_t kMaxTransfer = 0xFFFF;  // a DOS count is 16 bits
 
 DosResult<bool> Done() {
   return {kDosOk, true};
+}
+
+// A read or write on a handle of the table: the descriptor is valid, so
+// EBADF means the file was not opened for that direction.
+std::uint16_t AccessCode(int error) {
+  return error == EBADF ? std::uint16_t{kDosAccessDenied} : DosCodeFromErrno(error, false);
 }
 
 DosResult<bool> Failed(int error, bool parent_missing = false) {
@@ -85,7 +92,7 @@ DosResult<std::uint16_t> PosixDos::Read(std::uint16_t handle, std::span<std::uin
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (got > 0) break;
-      return {DosCodeFromErrno(errno, false)};
+      return {AccessCode(errno)};
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -110,7 +117,7 @@ DosResult<std::uint16_t> PosixDos::Write(std::uint16_t handle, std::span<const s
     if (n < 0) {
       // A full disk or the file size limit: DOS reports the bytes that fit.
       if (errno == ENOSPC || errno == EFBIG || put > 0) break;
-      return {DosCodeFromErrno(errno, false)};
+      return {AccessCode(errno)};
     }
     if (n == 0) break;
     put += static_cast<std::size_t>(n);
@@ -215,6 +222,8 @@ DosResult<bool> PosixDos::MakeDirectory(DosName name) {
 
 DosResult<bool> PosixDos::FindFirst(DosName pattern, std::uint8_t attributes,
                                     std::span<std::uint8_t, kFindRecordSize> record) {
+  // A failed start must not leave the record continuing an older search.
+  std::fill(record.begin(), record.begin() + FindRecordLayout::kAttribute, 0);
   HostPath directory;
   DosName last = paths_.ResolveDirectory(pattern, directory);
   if (!directory.ok()) return {directory.code};

@@ -142,6 +142,7 @@ void Uart::WriteThr(std::uint8_t value) {
     thr_ = value;
     thr_full_ = true;
     thr_done_at_ = machine_.clock().Now() + char_time_;
+    machine_.TimedAt(thr_done_at_);
     return;
   }
   if (!output_.full()) output_.Push(value);
@@ -227,6 +228,13 @@ void Uart::Advance(Nanos now) {
     // bytes looked at late do not arrive as a burst.
     next_rx_at_ = std::max(next_rx_at_ + char_time_, now + char_time_ / 2);
   }
+  if (rx_count_ < capacity && !input_.empty()) machine_.TimedAt(next_rx_at_);
+}
+
+void Uart::Timed(Nanos now) {
+  if (!wire_) return;
+  Advance(now);
+  UpdateInterrupt();
 }
 
 void Uart::TakeFromLine(Nanos now) {

@@ -64,6 +64,7 @@ class Uart final : public PortDevice, public Device {
   void Poll(Nanos now) override;
   void AddWaits(WaitSet& set) override;
   void ReceivePoll(Nanos now) override;
+  void Timed(Nanos now) override;
 
   Line& line() { return line_; }
   bool HasWire() const { return wire_; }

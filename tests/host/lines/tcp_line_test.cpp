@@ -93,6 +93,31 @@ TEST(TcpLine, ARefusedConnectionGivesOneLine) {
   EXPECT_EQ(result.error, "tcp:" + address + ": Connection refused");
 }
 
+// A peer that never answers: a listener whose queue is full drops further
+// handshakes, so the connection neither succeeds nor fails. The open gives
+// up at its bound (shortened here) with one line instead of hanging.
+TEST(TcpLine, AConnectionThatNeverCompletesGivesUpAtItsBound) {
+  UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(listen(listener.get(), 0), 0);
+  ASSERT_EQ(getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+  std::string target = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  // Fill the queue; nobody accepts.
+  std::vector<OpenResult> fillers;
+  OpenResult result;
+  for (int i = 0; i < 8; ++i) {
+    result = TcpLine::Open(target, "tcp:" + target, 200);
+    if (!result.line) break;
+    fillers.push_back(std::move(result));
+  }
+  ASSERT_FALSE(result.line) << "the listener kept accepting";
+  EXPECT_EQ(result.error, "tcp:" + target + ": Connection timed out");
+}
+
 TEST(TcpLine, AnAddressWithoutHostOrPortIsRefused) {
   struct Row {
     std::string address;

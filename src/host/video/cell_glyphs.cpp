@@ -33,11 +33,11 @@ Glyph Encode(char32_t c, std::uint8_t cells, std::uint8_t width) {
 // wide blocks of CP932 by their ranges.
 class WidthOracle {
  public:
-  WidthOracle() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
-    if (locale_ != static_cast<locale_t>(0)) previous_ = uselocale(locale_);
+  WidthOracle() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
+    if (locale_ != nullptr) previous_ = uselocale(locale_);
   }
   ~WidthOracle() {
-    if (locale_ == static_cast<locale_t>(0)) return;
+    if (locale_ == nullptr) return;
     uselocale(previous_);
     freelocale(locale_);
   }
@@ -45,7 +45,7 @@ class WidthOracle {
   WidthOracle& operator=(const WidthOracle&) = delete;
 
   int Width(char32_t c) const {
-    if (locale_ != static_cast<locale_t>(0)) return wcwidth(static_cast<wchar_t>(c));
+    if (locale_ != nullptr) return wcwidth(static_cast<wchar_t>(c));
     bool wide = (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
                 (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
                 (c >= 0xFF01 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
@@ -54,12 +54,12 @@ class WidthOracle {
 
  private:
   locale_t locale_;
-  locale_t previous_ = static_cast<locale_t>(0);
+  locale_t previous_ = nullptr;
 };
 
 }  // namespace
 
-CellGlyphs::CellGlyphs(const Cp932Table& table) : pairs_(256 * 256) {
+CellGlyphs::CellGlyphs(const Cp932Table& table) : pairs_(std::size_t{256} * 256) {
   for (int b = 0; b < 256; ++b) {
     char32_t c;
     if (b == 0x00 || b == 0x20) {

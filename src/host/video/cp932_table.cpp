@@ -2,8 +2,6 @@
 
 #include <iconv.h>
 
-#include <cstring>
-
 namespace kvt::host {
 
 namespace {
@@ -36,7 +34,7 @@ int Cp932Table::PairIndex(std::uint8_t lead, std::uint8_t trail) {
   return l * kTrails + t;
 }
 
-Cp932Table::Cp932Table() : pairs_(kLeads * kTrails, 0), bmp_(0x10000, kNoCode) {
+Cp932Table::Cp932Table() : pairs_(std::size_t{kLeads} * kTrails, 0), bmp_(0x10000, kNoCode) {
   for (char32_t c = 0; c < 0x80; ++c) bmp_[c] = static_cast<std::uint16_t>(c);
   for (char32_t c = 0xFF61; c <= 0xFF9F; ++c)
     bmp_[c] = static_cast<std::uint16_t>(c - 0xFF61 + 0xA1);

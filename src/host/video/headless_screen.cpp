@@ -6,7 +6,7 @@ namespace kvt::host {
 
 std::string DumpScreen(const VideoMemory& video, const CellGlyphs& glyphs) {
   std::string out;
-  out.reserve(VideoMemory::kRows * (VideoMemory::kColumns * 3 + 1));
+  out.reserve(std::size_t{VideoMemory::kRows} * (VideoMemory::kColumns * 3 + 1));
   std::array<Cell, VideoMemory::kColumns> row{};
   RowGlyphs line;
   for (int r = 0; r < VideoMemory::kRows; ++r) {

@@ -21,7 +21,8 @@ constexpr int kSignalCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
 
 // The saved terminal, for the signal handlers and the exit hook.
 struct SavedTerminal {
-  int fd = -1;
+  int in_fd = -1;   // whose mode was saved
+  int out_fd = -1;  // where the reset string goes
   termios mode{};
   char reset[256] = {};
   std::size_t reset_size = 0;
@@ -54,8 +55,8 @@ void RestoreSavedTerminal() {
   if (!saved_terminal.armed) return;
   saved_terminal.armed = 0;
   int saved_errno = errno;
-  WriteAll(saved_terminal.fd, saved_terminal.reset, saved_terminal.reset_size);
-  tcsetattr(saved_terminal.fd, TCSADRAIN, &saved_terminal.mode);
+  WriteAll(saved_terminal.out_fd, saved_terminal.reset, saved_terminal.reset_size);
+  tcsetattr(saved_terminal.in_fd, TCSADRAIN, &saved_terminal.mode);
   errno = saved_errno;
 }
 
@@ -96,7 +97,8 @@ bool TerminalSession::Start(std::string& error) {
   if (reset.size() > sizeof saved_terminal.reset) reset = "\x1b[0m\x1b[?25h";
 
   // Record the state before a handler can look at it.
-  saved_terminal.fd = in_fd_;
+  saved_terminal.in_fd = in_fd_;
+  saved_terminal.out_fd = out_fd_;
   saved_terminal.mode = mode;
   std::memcpy(saved_terminal.reset, reset.data(), reset.size());
   saved_terminal.reset_size = reset.size();
@@ -166,10 +168,8 @@ void TerminalSession::Suspend() {
 
 void TerminalSession::Resume() {
   if (!active_ || !suspended_) return;
-  // The user may have changed the mode meanwhile; the one to give back at
-  // the end is the one found now.
-  termios mode{};
-  if (tcgetattr(in_fd_, &mode) == 0) saved_terminal.mode = mode;
+  // The mode given back at the end stays the one found at Start, whatever
+  // the child left behind.
   sigset_t winch;
   sigemptyset(&winch);
   sigaddset(&winch, SIGWINCH);

@@ -91,10 +91,11 @@ class TempDir {
 // A tmux server of its own (its own socket), killed at the end.
 class Tmux {
  public:
-  explicit Tmux(const std::string& command) {
+  explicit Tmux(const std::string& command, int columns = 80, int rows = 25) {
     static int serial = 0;
     socket_ = "kvt-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    Run("new-session -d -x 80 -y 25 " + Quote(command));
+    Run("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+        Quote(command));
   }
   ~Tmux() { Run("kill-server"); }
   Tmux(const Tmux&) = delete;
@@ -261,6 +262,21 @@ TEST(TerminalTmuxTest, KeysTypedInTheTerminalReachTheBiosAsTheirPairs) {
     std::vector<std::string> pane = tmux.Capture();
     return pane[20] == row20 && pane[21] == row21;
   })) << tmux.Run("capture-pane -p");
+}
+
+TEST(TerminalTmuxTest, SmallTerminalShowsANoticeUntilItIsResized) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  Tmux tmux("exec " + Quote(kDriver) + " --ready " + Quote(dir / "ready"), 60, 20);
+  ASSERT_TRUE(Eventually([&] {
+    return tmux.Capture()[0] == "kvt needs a terminal of at least 80x25 (this one is 60x20)";
+  })) << tmux.Run("capture-pane -p");
+  EXPECT_EQ(tmux.Capture()[1], "");
+  tmux.Run("resize-window -x 80 -y 25");
+  ASSERT_TRUE(Eventually([&] { return tmux.Capture()[0] == "kanji:    漢字|end"; }))
+      << tmux.Run("capture-pane -p");
+  EXPECT_EQ(tmux.Capture()[24], std::string(78, 'x') + "漢");
 }
 
 std::set<std::string> Words(const std::string& s) {

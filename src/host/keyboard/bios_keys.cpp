@@ -146,8 +146,6 @@ std::uint16_t AsciiKey(std::uint8_t ch) {
 std::optional<std::uint16_t> AltKey(char ch) {
   if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
   if (ch >= 'A' && ch <= 'Z') return Key(kPrintableScan[ch - 0x20], 0);
-  if (ch >= '1' && ch <= '9') return Key(static_cast<std::uint8_t>(0x78 + (ch - '1')), 0);
-  if (ch == '0') return Key(0x81, 0);
   return std::nullopt;
 }
 

@@ -42,8 +42,9 @@ constexpr std::uint16_t FunctionKey(int n) {
 // The key that types the ASCII character (0-7Fh), Ctrl combinations for
 // the control characters (Backspace for 08h, Tab, Enter, Esc).
 std::uint16_t AsciiKey(std::uint8_t ch);
-// Alt with a letter (either case) or a digit: its scan code, character 0.
-// Nothing for other characters.
+// Alt with a letter (either case): its scan code, character 0. Nothing for
+// other characters (Alt with a digit gives scan codes 78h-81h, which the
+// system would take for text, 81h even for a Shift-JIS lead byte).
 std::optional<std::uint16_t> AltKey(char ch);
 // Ctrl with a letter (either case) or one of @ [ \ ] ^ _: the control
 // character with the scan code of the key. Nothing for other characters.

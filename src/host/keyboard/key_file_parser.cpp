@@ -132,7 +132,7 @@ class Parser {
     }
     if (name.size() == 5 && StartsWithName(name, "ALT-")) {
       if (auto key = bios::AltKey(name[4])) return Keys(bios::Stroke(*key));
-      return Fail(start, "<ALT-x> takes a letter or a digit");
+      return Fail(start, "<ALT-x> takes a letter");
     }
     if (name.size() == 6 && StartsWithName(name, "CTRL-")) {
       if (auto key = bios::CtrlKey(name[5])) return Keys(bios::Stroke(*key));

@@ -4,7 +4,7 @@
 //
 //   <CR> <ESC> <BS> <TAB> <F1>..<F10> <UP> <DOWN> <LEFT> <RIGHT> <HOME> <END>
 //   <PGUP> <PGDN> <INS> <DEL>   the keys of those names
-//   <ALT-x>                     Alt with a letter or digit (<ALT-H> is help)
+//   <ALT-x>                     Alt with a letter (<ALT-H> is help)
 //   <CTRL-x>                    Ctrl with a letter or one of @ [ \ ] ^ _
 //   <LT>                        the character "<"
 //   <WAIT ms>                   no key for that many milliseconds

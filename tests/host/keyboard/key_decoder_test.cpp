@@ -93,16 +93,9 @@ TEST_F(KeyDecoderTest, TerminalSequencesBecomeBiosKeys) {
       // Alt: ESC before the key.
       {"\x1bh", {0x2300}},
       {"\x1bH", {0x2300}},
-      {"\x1b"
-       "a",
-       {0x1E00}},
+      {"\033a", {0x1E00}},
       {"\x1bx", {0x2D00}},
-      {"\x1b"
-       "1",
-       {0x7800}},
-      {"\x1b"
-       "0",
-       {0x8100}},
+      {"\0331", {0x011B, 0x0231}},  // no Alt with digits: Esc, then the digit
       // Keys with a character.
       {"\r", {0x1C0D}},
       {"\x7F", {0x0E08}},

@@ -52,7 +52,7 @@ TEST(KeyFileParserTest, KeysNamesAndWaits) {
       {"<UP><DOWN><LEFT><RIGHT>", {Keys(0x4800), Keys(0x5000), Keys(0x4B00), Keys(0x4D00)}},
       {"<HOME><END><PGUP><PGDN><INS><DEL>",
        {Keys(0x4700), Keys(0x4F00), Keys(0x4900), Keys(0x5100), Keys(0x5200), Keys(0x5300)}},
-      {"<ALT-H><alt-x><ALT-1>", {Keys(0x2300), Keys(0x2D00), Keys(0x7800)}},
+      {"<ALT-H><alt-x>", {Keys(0x2300), Keys(0x2D00)}},
       {"<CTRL-C><ctrl-z><CTRL-\\><CTRL-]>",
        {Keys(0x2E03), Keys(0x2C1A), Keys(0x2B1C), Keys(0x1B1D)}},
       {"<LT>b>", {Keys(0x333C), Keys(0x3062), Keys(0x343E)}},  // a lone ">" is a key
@@ -89,7 +89,8 @@ TEST(KeyFileParserTest, MalformedFilesAreRefusedWithThePlace) {
        "line 1, column 1: <WAIT ms> needs milliseconds, at most 86400000"},
       {"<WAITFOR >", "line 1, column 1: <WAITFOR text> needs a text"},
       {"<WAITFOR>", "line 1, column 1: unknown key name (write <LT> for \"<\")"},
-      {"<ALT-?>", "line 1, column 1: <ALT-x> takes a letter or a digit"},
+      {"<ALT-?>", "line 1, column 1: <ALT-x> takes a letter"},
+      {"<ALT-1>", "line 1, column 1: <ALT-x> takes a letter"},
       {"<CTRL-1>", "line 1, column 1: <CTRL-x> takes a letter or one of @ [ \\ ] ^ _"},
       {"<>", "line 1, column 1: unknown key name (write <LT> for \"<\")"},
       {"ok\n\xFF", "line 2, column 1: not UTF-8"},

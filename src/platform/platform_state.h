@@ -14,7 +14,7 @@ inline constexpr int kFileNameBufferSize = 58;
 struct CurrentFileName {
   std::uint8_t length = 12;
   std::array<std::uint8_t, kFileNameBufferSize> name{'A', 'U', 'T', 'O', 'E', 'X', 'E',
-                                                      'C', '.', 'P', 'R', 'G', 0};
+                                                     'C', '.', 'P', 'R', 'G', 0};
 };
 
 struct SecondsTimer {
@@ -49,6 +49,8 @@ struct PlatformState {
   SecondsTimer seconds_timer_b;  // the script's wait and time commands
   IdleStopwatch idle_stopwatch;
   TextSink* text_sink = nullptr;
+  // The find record of the last FindFirst, which FindNext continues in.
+  std::uint8_t* find_record = nullptr;
 };
 
 }  // namespace kvt

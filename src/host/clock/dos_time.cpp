@@ -30,13 +30,25 @@ std::uint16_t PackDate(int year, int month, int day) {
   return static_cast<std::uint16_t>((y << 9) | (month << 5) | day);
 }
 
+DosStampFields UnpackStamp(std::uint16_t date, std::uint16_t time) {
+  DosStampFields f;
+  f.year = 1980 + (date >> 9);
+  f.month = (date >> 5) & 0x0F;
+  f.day = date & 0x1F;
+  f.hour = time >> 11;
+  f.minute = (time >> 5) & 0x3F;
+  f.second = (time & 0x1F) * 2;
+  return f;
+}
+
 Nanos DosClock::SinceMidnight(Nanos wall) {
   if (wall < day_start_ || wall >= day_end_) {
     std::time_t secs = static_cast<std::time_t>(wall / kSecond);
     std::tm tm{};
     localtime_r(&secs, &tm);
-    Nanos into_day = (static_cast<Nanos>(tm.tm_hour) * 3600 + tm.tm_min * 60 + tm.tm_sec) * kSecond +
-                     wall % kSecond;
+    Nanos into_day =
+        (static_cast<Nanos>(tm.tm_hour) * 3600 + tm.tm_min * 60 + tm.tm_sec) * kSecond +
+        wall % kSecond;
     day_start_ = wall - into_day;
     // Recompute at the next midnight, or within the hour so that a change
     // of the local offset is seen soon.
@@ -50,7 +62,9 @@ Nanos DosClock::SinceMidnight(Nanos wall) {
   return wall - day_start_;
 }
 
-DosTime DosClock::Time() { return TimeFromTicks(SinceMidnight(clock_.WallNow()) / kTickNanos); }
+DosTime DosClock::Time() {
+  return TimeFromTicks(SinceMidnight(clock_.WallNow()) / kTickNanos);
+}
 
 DosDate DosClock::Date() {
   SinceMidnight(clock_.WallNow());

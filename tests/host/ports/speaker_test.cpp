@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "host/machine/machine.h"
+#include "host/shift_jis_tables.h"
+#include "host/video/headless_screen.h"
 
 namespace kvt::host {
 namespace {
@@ -67,6 +69,20 @@ TEST_F(SpeakerTest, PortsReadBack) {
 TEST_F(SpeakerTest, SecondSpeakerCannotClaimThePorts) {
   Speaker other(bell);
   EXPECT_FALSE(other.Map(machine.ports()));
+}
+
+TEST(HeadlessSpeakerTest, BeepsAreCountedByTheHeadlessScreen) {
+  FakeClock clock;
+  Machine machine(clock);
+  VideoMemory video;
+  HeadlessScreen screen(video, testing::SharedGlyphs());
+  Speaker speaker(screen);
+  ASSERT_TRUE(speaker.Map(machine.ports()));
+  for (int i = 0; i < 3; ++i) {
+    machine.Out(0x61, machine.In(0x61) | 0x03);
+    machine.Out(0x61, machine.In(0x61) & ~0x03);
+  }
+  EXPECT_EQ(screen.beeps(), 3u);
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ class TerminalKeyboard final : public KeyboardBios, public Device, private KeySi
   KeyDecoder decoder_;
   KeyQueue queue_;
   bool hung_up_ = false;
+  bool waiting_ = false;     // bytes were left in the tty at the last poll
+  Nanos waiting_since_ = 0;  // the poll that first left them
 };
 
 }  // namespace kvt::host

@@ -77,6 +77,27 @@ TEST_F(TerminalKeyboardTest, PasteLargerThanTheBufferWaitsInTheTerminal) {
   EXPECT_EQ(bell.rings, 0);  // nothing dropped
 }
 
+TEST_F(TerminalKeyboardTest, SequenceReadInPiecesLateIsStillOneKey) {
+  // Keys typed ahead are read as the buffer empties, so an escape sequence
+  // can be split between two reads however late the second comes: its bytes
+  // were all there in time. Every split point is tried.
+  for (int ahead = 0; ahead < 40; ++ahead) {
+    SCOPED_TRACE(ahead);
+    TearDown();
+    SetUp();
+    TerminalKeyboard keyboard(slave, machine, testing::SharedCp932(), bell);
+    machine.Attach(keyboard);
+    Type(std::string(static_cast<std::size_t>(ahead), 'a') + "\x1b[15~b");
+    for (int i = 0; i < ahead; ++i) {
+      ASSERT_EQ(keyboard.ReadKey(), 0x1E61);
+      clock.Advance(100 * kMilli);  // the system is slow to take keys
+    }
+    EXPECT_EQ(keyboard.ReadKey(), 0x3F00);
+    EXPECT_EQ(keyboard.ReadKey(), 0x3062);
+    machine.Detach(keyboard);
+  }
+}
+
 TEST_F(TerminalKeyboardTest, HangUpEndsTheInput) {
   TerminalKeyboard keyboard(slave, machine, testing::SharedCp932(), bell);
   machine.Attach(keyboard);

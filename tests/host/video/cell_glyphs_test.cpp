@@ -54,7 +54,7 @@ TEST(Cp932TableTest, ConvertsBothWays) {
   EXPECT_EQ(t.FromUnicode(U'A'), (ShiftJisCode{{'A', 0}, 1}));
   EXPECT_EQ(t.FromUnicode(U'한').size, 0);
   EXPECT_EQ(t.FromUnicode(0x1F600).size, 0);
-  // ∵ is in JIS X 0208 (81E6h) and again among the NEC specials (879Ah):
+  // ∵ is in JIS X 0208 (81E6h) and again in the NEC row 13 (879Ah):
   // both show as ∵, and a typed ∵ gets the standard code.
   EXPECT_EQ(t.PairToUnicode(0x81, 0xE6), U'∵');
   EXPECT_EQ(t.PairToUnicode(0x87, 0x9A), U'∵');

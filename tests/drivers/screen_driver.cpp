@@ -134,6 +134,9 @@ int main(int argc, char** argv) {
     std::uint16_t key = keyboard.ReadKey();
     if ((key & 0xFF) == 'q') break;
     if ((key & 0xFF) == 'b') {
+      machine.Out(0x43, 0xB6);  // channel 2, square wave, divisor 1193 (1 kHz)
+      machine.Out(0x42, 1193 & 0xFF);
+      machine.Out(0x42, 1193 >> 8);
       machine.Out(0x61, static_cast<std::uint8_t>(machine.In(0x61) | 0x03));
       machine.Out(0x61, static_cast<std::uint8_t>(machine.In(0x61) & ~0x03));
     }

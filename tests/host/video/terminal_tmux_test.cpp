@@ -264,6 +264,17 @@ TEST(TerminalTmuxTest, KeysTypedInTheTerminalReachTheBiosAsTheirPairs) {
   })) << tmux.Run("capture-pane -p");
 }
 
+TEST(TerminalTmuxTest, SpeakerRingsTheTerminalBell) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  Tmux tmux("exec " + Quote(kDriver) + " --ready " + Quote(dir / "ready"));
+  ASSERT_TRUE(Eventually([&] { return FileExists(dir / "ready"); }));
+  EXPECT_EQ(tmux.Run("display -p '#{window_bell_flag}'"), "0\n");
+  tmux.Run("send-keys b");  // the driver beeps through ports 43h, 42h and 61h
+  EXPECT_TRUE(Eventually([&] { return tmux.Run("display -p '#{window_bell_flag}'") == "1\n"; }));
+}
+
 TEST(TerminalTmuxTest, SmallTerminalShowsANoticeUntilItIsResized) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;

@@ -14,7 +14,7 @@ inline constexpr int kFileNameBufferSize = 58;
 struct CurrentFileName {
   std::uint8_t length = 12;
   std::array<std::uint8_t, kFileNameBufferSize> name{'A', 'U', 'T', 'O', 'E', 'X', 'E',
-                                                      'C', '.', 'P', 'R', 'G', 0};
+                                                     'C', '.', 'P', 'R', 'G', 0};
 };
 
 struct SecondsTimer {

@@ -30,9 +30,17 @@ struct CopyResult {
 };
 CopyResult CopyUntil(const std::uint8_t* source, std::uint8_t* destination, std::uint8_t terminator,
                      int maximum);
+// Copies count bytes; a count of 0 or less copies nothing.
 void CopyBytes(const std::uint8_t* source, std::uint8_t* destination, int count);
 
+// CopyUntil between the backlog's memory area and the main data area.
+enum class CopyDirection : std::uint8_t { kBacklogToMain, kMainToBacklog };
+CopyResult CopyAcross(const std::uint8_t* source, std::uint8_t* destination,
+                      std::uint8_t terminator, int maximum, CopyDirection direction);
+
 enum class ShiftDirection : std::uint8_t { kUp, kDown };
+// Moves count bytes by distance within one buffer. Up: position is the
+// run's last byte; down: position is the run's first byte.
 void ShiftBytes(std::uint8_t* position, int count, int distance, ShiftDirection direction);
 
 CopyResult ReplaceByte(std::uint8_t* text, std::uint8_t old_byte, std::uint8_t new_byte,

@@ -119,10 +119,10 @@ class DosServices {
   virtual std::span<const std::uint8_t, 128> CommandTail() = 0;
   // The double-byte lead table (6300h): (first, last) pairs ended by (0, 0).
   virtual std::span<const std::uint8_t> LeadByteTable() = 0;
-  virtual std::uint8_t ReadKeyNoEcho() = 0;           // 08h
-  virtual void PrintDollarText(DosName text) = 0;     // 09h: up to the first "$"
-  virtual void Wait(std::uint32_t microseconds) = 0;  // BIOS int 15h function 86h
-  virtual InterruptVector GetVector(std::uint8_t number) = 0;               // 35h
+  virtual std::uint8_t ReadKeyNoEcho() = 0;                    // 08h
+  virtual void PrintDollarText(DosName text) = 0;              // 09h: up to the first "$"
+  virtual void Wait(std::uint32_t microseconds) = 0;           // BIOS int 15h function 86h
+  virtual InterruptVector GetVector(std::uint8_t number) = 0;  // 35h
   virtual void SetVector(std::uint8_t number, InterruptVector vector) = 0;  // 25h
 };
 

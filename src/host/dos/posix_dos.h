@@ -1,0 +1,60 @@
+// DOS on POSIX: the int 21h services of DosServices over host files, with a
+// drive table, Shift-JIS names translated to UTF-8 host names, a DOS handle
+// table in front of host descriptors, and the time, vectors and waits of the
+// emulated machine.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "host/command_line.h"
+#include "host/dos/dos_services.h"
+#include "host/machine/machine.h"
+
+namespace kvt::host {
+
+class PosixDos final : public DosServices {
+ public:
+  // drives: the drive table (empty: every drive is "/"); arguments: the
+  // program's arguments, joined by one blank into the command tail.
+  PosixDos(Machine& machine, std::vector<DriveMapping> drives,
+           const std::vector<std::string>& arguments, DosConsole* console = nullptr);
+  ~PosixDos() override;
+  PosixDos(const PosixDos&) = delete;
+  PosixDos& operator=(const PosixDos&) = delete;
+
+  DosResult<std::uint16_t> Create(DosName name, std::uint8_t attribute) override;
+  DosResult<std::uint16_t> Open(DosName name, std::uint8_t access) override;
+  DosResult<bool> Close(std::uint16_t handle) override;
+  DosResult<std::uint16_t> Read(std::uint16_t handle, std::span<std::uint8_t> buffer) override;
+  DosResult<std::uint16_t> Write(std::uint16_t handle, std::span<const std::uint8_t> data) override;
+  DosResult<std::uint32_t> Seek(std::uint16_t handle, std::uint8_t method,
+                                std::int32_t offset) override;
+  DosResult<bool> Delete(DosName name) override;
+  DosResult<bool> Rename(DosName from, DosName to) override;
+  DosResult<bool> MakeDirectory(DosName name) override;
+  DosResult<bool> FindFirst(DosName pattern, std::uint8_t attributes,
+                            std::span<std::uint8_t, kFindRecordSize> record) override;
+  DosResult<bool> FindNext(std::span<std::uint8_t, kFindRecordSize> record) override;
+  DosResult<FileStamp> GetFileStamp(std::uint16_t handle) override;
+  DosResult<bool> SetFileStamp(std::uint16_t handle, FileStamp stamp) override;
+  DosResult<DiskSpace> FreeSpace(std::uint8_t drive) override;
+  DosTime Time() override;
+  DosDate Date() override;
+  std::span<const std::uint8_t, 128> CommandTail() override;
+  std::span<const std::uint8_t> LeadByteTable() override;
+  std::uint8_t ReadKeyNoEcho() override;
+  void PrintDollarText(DosName text) override;
+  void Wait(std::uint32_t microseconds) override;
+  InterruptVector GetVector(std::uint8_t number) override;
+  void SetVector(std::uint8_t number, InterruptVector vector) override;
+
+ private:
+  Machine& machine_;
+  std::vector<DriveMapping> drives_;
+  DosConsole* console_;
+  std::array<std::uint8_t, 128> tail_{};
+};
+
+}  // namespace kvt::host

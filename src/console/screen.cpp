@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/system.h"
+#include "platform/strings.h"
 
 namespace kvt {
 
@@ -67,6 +68,29 @@ void ClearWindow(System& sys) {
   FillRect(sys, w.top, w.bottom, w.left, w.right, FillMode::kCharacters, 0);
   FillRect(sys, w.top, w.bottom, w.left, w.right, FillMode::kAttributes, kNormalAttribute);
   SetCursor(sys, w.top, w.left);
+}
+
+CellKind CellClass(System& sys, int row, int column) {
+  host::VideoMemory& video = *sys.host.video;
+  const host::CursorPosition saved = video.GetCursorPosition();
+  column = ClampColumn(column);
+  // The row as the video BIOS reads it back, cell by cell, terminated so
+  // the bytes form a string.
+  std::uint8_t text[kScreenColumns + 1] = {};
+  for (int c = 0; c <= column; ++c) {
+    video.SetCursorPosition(row, c);
+    text[c] = video.ReadAtCursor().ch;
+  }
+  video.SetCursorPosition(saved.row, saved.column);
+  switch (ByteClass(sys, text, column)) {
+    case ByteKind::kTrail:
+      return CellKind::kSecondHalf;
+    case ByteKind::kLead:
+      return CellKind::kFirstHalf;
+    case ByteKind::kSingle:
+      break;
+  }
+  return CellKind::kSingle;
 }
 
 std::uint8_t CellAttribute(System& sys) {

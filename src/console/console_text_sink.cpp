@@ -5,8 +5,12 @@
 
 namespace kvt {
 
-void ConsoleTextSink::SetCursor(int row, int column) { kvt::SetCursor(sys_, row, column); }
+void ConsoleTextSink::SetCursor(int row, int column) {
+  kvt::SetCursor(sys_, row, column);
+}
 
-void ConsoleTextSink::PrintString(const std::uint8_t* text) { kvt::PrintString(sys_, text); }
+void ConsoleTextSink::PrintString(const std::uint8_t* text) {
+  kvt::PrintString(sys_, text);
+}
 
 }  // namespace kvt

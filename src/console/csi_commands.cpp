@@ -21,7 +21,9 @@ constexpr std::uint8_t kReverse = 0x04;
 constexpr std::uint8_t kBlink = 0x02;
 constexpr std::uint8_t kVisible = 0x01;
 
-bool IsDigit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
+bool IsDigit(std::uint8_t byte) {
+  return byte >= '0' && byte <= '9';
+}
 
 // Decimal parameters of at most two digits separated by ";". Returns false
 // when the sequence is to be ignored. Parameters after the seventh have no
@@ -49,7 +51,9 @@ bool ParseParameters(CsiParameters& p, const std::uint8_t* bytes, int length) {
 }
 
 // The count of a movement, insertion or deletion: 0 means 1.
-int Count(const CsiParameters& p) { return std::max<int>(p.values[0], 1); }
+int Count(const CsiParameters& p) {
+  return std::max<int>(p.values[0], 1);
+}
 
 void CursorPosition(System& sys, const CsiParameters& p) {
   const WindowRect& w = sys.console.active_window;
@@ -223,8 +227,21 @@ void SetColours(System& sys, const CsiParameters& p) {
 
 bool IsCsiFinal(std::uint8_t byte) {
   switch (byte) {
-    case 'H': case 'f': case 'A': case 'B': case 'C': case 'D': case 'J': case 'K':
-    case 'L': case 'M': case 's': case 'u': case 'l': case 'h': case 'm':
+    case 'H':
+    case 'f':
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'J':
+    case 'K':
+    case 'L':
+    case 'M':
+    case 's':
+    case 'u':
+    case 'l':
+    case 'h':
+    case 'm':
       return true;
     default:
       return false;

@@ -13,18 +13,24 @@ constexpr std::uint8_t kCursorShapeStart = 6;
 constexpr std::uint8_t kCursorShapeEnd = 7;
 constexpr std::uint8_t kCursorOff = 0x20;
 
-int ClampRow(int row) { return std::clamp(row, 0, kScreenRows - 1); }
-int ClampColumn(int column) { return std::clamp(column, 0, kScreenColumns - 1); }
+int ClampRow(int row) {
+  return std::clamp(row, 0, kScreenRows - 1);
+}
+int ClampColumn(int column) {
+  return std::clamp(column, 0, kScreenColumns - 1);
+}
 
 }  // namespace
 
-ScreenCursor GetCursor(System& sys) { return sys.console.cursor; }
+ScreenCursor GetCursor(System& sys) {
+  return sys.console.cursor;
+}
 
 void SetCursor(System& sys, int row, int column) {
   row = ClampRow(row);
   column = ClampColumn(column);
-  sys.console.cursor = ScreenCursor{static_cast<std::uint8_t>(row),
-                                    static_cast<std::uint8_t>(column)};
+  sys.console.cursor =
+      ScreenCursor{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)};
   sys.host.video->SetCursorPosition(row, column);
 }
 

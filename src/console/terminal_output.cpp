@@ -52,7 +52,9 @@ constexpr std::array<ByteAction, 256> kActions = MakeActions();
 
 constexpr int kRawLimit = 80;
 
-bool IsJisByte(std::uint8_t byte) { return byte >= 0x21 && byte <= 0x7E; }
+bool IsJisByte(std::uint8_t byte) {
+  return byte >= 0x21 && byte <= 0x7E;
+}
 
 void Character(System& sys, std::uint8_t byte, bool lead) {
   ConsoleState& con = sys.console;

@@ -13,10 +13,14 @@ bool IsWindowNumber(std::uint8_t window) {
 
 int SlotOf(std::uint8_t window) {
   switch (window) {
-    case 1: return 0;
-    case 2: return 1;
-    case 4: return 2;
-    default: return 3;
+    case 1:
+      return 0;
+    case 2:
+      return 1;
+    case 4:
+      return 2;
+    default:
+      return 3;
   }
 }
 
@@ -82,8 +86,8 @@ int SelectWindow(System& sys, std::uint8_t window) {
 
 CloseResult CloseWindow(System& sys, std::uint8_t window) {
   ConsoleState& con = sys.console;
-  const bool close_all = window == kAllWindows || (IsWindowNumber(window) &&
-                                                   con.open_windows == window);
+  const bool close_all =
+      window == kAllWindows || (IsWindowNumber(window) && con.open_windows == window);
   if (close_all) {
     con.active_window = con.terminal_window;
     ForgetAll(con);

@@ -22,8 +22,8 @@ int OpenWindow(System& sys, std::uint8_t window, int top, int bottom, int left, 
 int SelectWindow(System& sys, std::uint8_t window);
 
 struct CloseResult {
-  int result = 0;              // 0 closed, 1 not open, 2 no other window could be selected
-  std::uint8_t current = 0;    // the window current afterwards, 0 when none
+  int result = 0;            // 0 closed, 1 not open, 2 no other window could be selected
+  std::uint8_t current = 0;  // the window current afterwards, 0 when none
 };
 // window is 1, 2, 4, 8, or kAllWindows to close them all.
 CloseResult CloseWindow(System& sys, std::uint8_t window);

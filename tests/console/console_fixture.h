@@ -65,6 +65,8 @@ struct ConsoleBench {
   void FillRow(int row, char ch, std::uint8_t attr = 0x07);
 };
 
-inline const std::uint8_t* Bytes(const char* s) { return reinterpret_cast<const std::uint8_t*>(s); }
+inline const std::uint8_t* Bytes(const char* s) {
+  return reinterpret_cast<const std::uint8_t*>(s);
+}
 
 }  // namespace kvt::testing

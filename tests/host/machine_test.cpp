@@ -17,13 +17,13 @@ struct TestDevice : PortDevice, Device {
   Nanos deadline = kNoDeadline;
 };
 
-struct Fixture : ::testing::Test {
+struct MachineTest : ::testing::Test {
   FakeClock clock;
   Machine machine{clock};
   TestDevice device{machine};
   int handled = 0;
   static void Handler(void* context) {
-    auto* self = static_cast<Fixture*>(context);
+    auto* self = static_cast<MachineTest*>(context);
     ++self->handled;
     self->machine.Out(0x20, 0x20);  // end of interrupt
   }
@@ -33,7 +33,7 @@ struct Fixture : ::testing::Test {
   }
 };
 
-TEST_F(Fixture, UnclaimedPortsReadFFAndClaimedOnesReachTheirDevice) {
+TEST_F(MachineTest, UnclaimedPortsReadFFAndClaimedOnesReachTheirDevice) {
   EXPECT_EQ(machine.In(0x1234), 0xFF);
   machine.Out(0x1234, 0x55);  // ignored
   EXPECT_EQ(machine.In(0x3F9), 0x42);
@@ -41,7 +41,7 @@ TEST_F(Fixture, UnclaimedPortsReadFFAndClaimedOnesReachTheirDevice) {
   EXPECT_FALSE(machine.ports().Map(0x3FF, 0x400, other));  // overlaps
 }
 
-TEST_F(Fixture, InterruptWaitsForUnmaskAndEnabledInterrupts) {
+TEST_F(MachineTest, InterruptWaitsForUnmaskAndEnabledInterrupts) {
   machine.Out(0x3F8, 1);  // rising edge: request latched, but IRQ 4 is masked at boot
   EXPECT_EQ(handled, 0);
   machine.DisableInterrupts();
@@ -60,7 +60,7 @@ TEST_F(Fixture, InterruptWaitsForUnmaskAndEnabledInterrupts) {
   EXPECT_EQ(handled, 2);
 }
 
-TEST_F(Fixture, RequestWithoutHandlerStaysPending) {
+TEST_F(MachineTest, RequestWithoutHandlerStaysPending) {
   machine.SetVector(0x0C, InterruptVector{});
   machine.Out(0x21, 0x00);
   machine.Out(0x3F8, 1);
@@ -70,7 +70,7 @@ TEST_F(Fixture, RequestWithoutHandlerStaysPending) {
   EXPECT_EQ(handled, 1);
 }
 
-TEST_F(Fixture, IdleSleepsOnlyWithoutProgressAndWakesAtTheNextTick) {
+TEST_F(MachineTest, IdleSleepsOnlyWithoutProgressAndWakesAtTheNextTick) {
   ASSERT_TRUE(machine.Attach(device));
   device.deadline = clock.Peek() + 3 * kSecond;
   machine.MarkProgress();
@@ -94,7 +94,7 @@ TEST_F(Fixture, IdleSleepsOnlyWithoutProgressAndWakesAtTheNextTick) {
   EXPECT_GE(clock.Peek(), device.deadline);
 }
 
-TEST_F(Fixture, WaitUntilServesInterruptsAndEndsAtTheDeadline) {
+TEST_F(MachineTest, WaitUntilServesInterruptsAndEndsAtTheDeadline) {
   ASSERT_TRUE(machine.Attach(device));
   machine.Out(0x21, 0x00);
   Nanos deadline = clock.Peek() + 150 * kMilli;

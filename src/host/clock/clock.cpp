@@ -13,8 +13,12 @@ Nanos Read(clockid_t id) {
 }
 }  // namespace
 
-Nanos RealClock::Now() { return Read(CLOCK_MONOTONIC); }
-Nanos RealClock::WallNow() { return Read(CLOCK_REALTIME); }
+Nanos RealClock::Now() {
+  return Read(CLOCK_MONOTONIC);
+}
+Nanos RealClock::WallNow() {
+  return Read(CLOCK_REALTIME);
+}
 
 int RealClock::Wait(WaitSet& set) {
   for (int i = 0; i < set.count; ++i) set.fds[i].revents = 0;
@@ -42,7 +46,9 @@ Nanos FakeClock::Now() {
   return now_;
 }
 
-Nanos FakeClock::WallNow() { return wall_start_ + Now(); }
+Nanos FakeClock::WallNow() {
+  return wall_start_ + Now();
+}
 
 int FakeClock::Wait(WaitSet& set) {
   ++waits_;

@@ -35,8 +35,9 @@ Nanos DosClock::SinceMidnight(Nanos wall) {
     std::time_t secs = static_cast<std::time_t>(wall / kSecond);
     std::tm tm{};
     localtime_r(&secs, &tm);
-    Nanos into_day = (static_cast<Nanos>(tm.tm_hour) * 3600 + tm.tm_min * 60 + tm.tm_sec) * kSecond +
-                     wall % kSecond;
+    Nanos into_day =
+        (static_cast<Nanos>(tm.tm_hour) * 3600 + tm.tm_min * 60 + tm.tm_sec) * kSecond +
+        wall % kSecond;
     day_start_ = wall - into_day;
     // Recompute at the next midnight, or within the hour so that a change
     // of the local offset is seen soon.
@@ -50,7 +51,9 @@ Nanos DosClock::SinceMidnight(Nanos wall) {
   return wall - day_start_;
 }
 
-DosTime DosClock::Time() { return TimeFromTicks(SinceMidnight(clock_.WallNow()) / kTickNanos); }
+DosTime DosClock::Time() {
+  return TimeFromTicks(SinceMidnight(clock_.WallNow()) / kTickNanos);
+}
 
 DosDate DosClock::Date() {
   SinceMidnight(clock_.WallNow());

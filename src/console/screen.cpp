@@ -13,9 +13,6 @@ constexpr std::uint8_t kCursorShapeStart = 6;
 constexpr std::uint8_t kCursorShapeEnd = 7;
 constexpr std::uint8_t kCursorOff = 0x20;
 
-int ClampRow(int row) {
-  return std::clamp(row, 0, kScreenRows - 1);
-}
 int ClampColumn(int column) {
   return std::clamp(column, 0, kScreenColumns - 1);
 }
@@ -24,14 +21,6 @@ int ClampColumn(int column) {
 
 ScreenCursor GetCursor(System& sys) {
   return sys.console.cursor;
-}
-
-void SetCursor(System& sys, int row, int column) {
-  row = ClampRow(row);
-  column = ClampColumn(column);
-  sys.console.cursor =
-      ScreenCursor{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)};
-  sys.host.video->SetCursorPosition(row, column);
 }
 
 void FillRect(System& sys, int top, int bottom, int left, int right, FillMode mode,
@@ -140,10 +129,6 @@ void SetColourNumber(System& sys, std::uint8_t number, std::uint8_t flags) {
   const std::uint8_t attribute = ColourAttribute(sys, static_cast<std::uint8_t>(code));
   sys.console.current_attribute = attribute;
   sys.console.program_colour = attribute;
-}
-
-void WriteCell(System& sys, int row, int column, std::uint8_t ch, std::uint8_t attribute) {
-  sys.host.video->Put(row, column, host::Cell{ch, attribute});
 }
 
 void EraseRect(System& sys, int top, int bottom, int left, int right) {

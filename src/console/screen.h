@@ -22,7 +22,7 @@ inline constexpr std::uint8_t kScrolledAttribute = 0x07;
 ScreenCursor GetCursor(System& sys);
 // Moves the hardware cursor and remembers the position. Positions outside
 // the screen are clamped onto it, as the video BIOS clamps them.
-void SetCursor(System& sys, int row, int column);
+inline void SetCursor(System& sys, int row, int column);
 
 enum class FillMode : std::uint8_t { kCharacters, kAttributes };
 // Sets the character or the attribute of every cell of the rectangle. The
@@ -62,7 +62,26 @@ void SetColourNumber(System& sys, std::uint8_t number, std::uint8_t flags);
 
 // Engine helpers: one cell written with its attribute, and a rectangle of
 // erased cells (character 0, normal attribute). Neither moves a cursor.
-void WriteCell(System& sys, int row, int column, std::uint8_t ch, std::uint8_t attribute);
+inline void WriteCell(System& sys, int row, int column, std::uint8_t ch, std::uint8_t attribute);
 void EraseRect(System& sys, int top, int bottom, int left, int right);
+
+}  // namespace kvt
+
+// The two calls the output engine makes for nearly every byte are inline.
+#include "core/system.h"
+
+namespace kvt {
+
+inline void SetCursor(System& sys, int row, int column) {
+  row = row < 0 ? 0 : (row >= kScreenRows ? kScreenRows - 1 : row);
+  column = column < 0 ? 0 : (column >= kScreenColumns ? kScreenColumns - 1 : column);
+  sys.console.cursor =
+      ScreenCursor{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)};
+  sys.host.video->SetCursorPosition(row, column);
+}
+
+inline void WriteCell(System& sys, int row, int column, std::uint8_t ch, std::uint8_t attribute) {
+  sys.host.video->Put(row, column, host::Cell{ch, attribute});
+}
 
 }  // namespace kvt

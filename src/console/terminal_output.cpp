@@ -71,9 +71,32 @@ void Character(System& sys, std::uint8_t byte, bool lead) {
   WriteSingle(sys, byte);
 }
 
+// Plain text outside any sequence, mode or margin: the common case, kept
+// free of the dispatch below.
+bool WritePlain(System& sys, std::uint8_t byte) {
+  ConsoleState& con = sys.console;
+  if ((con.escape_count | con.pending_lead | con.kanji_mode) != 0) return false;
+  if (kActions[byte] != ByteAction::kCharacter) return false;
+  if (con.pending_wrap || con.cursor.column >= con.active_window.right) return false;
+  host::VideoMemory& video = *sys.host.video;
+  const ScreenCursor at = con.cursor;
+  video.Put(at.row, at.column, host::Cell{byte, con.current_attribute});
+  con.cursor.column = static_cast<std::uint8_t>(at.column + 1);
+  video.SetCursorPosition(at.row, at.column + 1);
+  return true;
+}
+
+void Dispatch(System& sys, std::uint8_t byte);
+
 }  // namespace
 
 void TerminalOutput(System& sys, std::uint8_t byte) {
+  if (!WritePlain(sys, byte)) Dispatch(sys, byte);
+}
+
+namespace {
+
+void Dispatch(System& sys, std::uint8_t byte) {
   ConsoleState& con = sys.console;
   if (con.escape_count != 0) {
     EscapeByte(sys, byte);
@@ -124,6 +147,8 @@ void TerminalOutput(System& sys, std::uint8_t byte) {
       return;
   }
 }
+
+}  // namespace
 
 void PrintString(System& sys, const std::uint8_t* text) {
   for (; *text != 0; ++text) TerminalOutput(sys, *text);

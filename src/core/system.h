@@ -5,6 +5,8 @@
 #pragma once
 
 #include "console/console_state.h"
+#include "core/core_state.h"
+#include "core/startup_settings.h"
 #include "core/terminal_options.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_services.h"
@@ -36,6 +38,8 @@ struct System {
 
   Host host;
   PlatformState platform;
+  StartupSettings startup;
+  CoreState core;
   ConsoleState console;
   SerialState serial;
   TerminalOptions terminal;

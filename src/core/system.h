@@ -4,9 +4,12 @@
 // the system with a fake clock, a scripted line and a headless screen.
 #pragma once
 
+#include "console/console_state.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_services.h"
+#include "host/keyboard/keyboard_bios.h"
 #include "host/machine/machine.h"
+#include "host/video/video_memory.h"
 #include "platform/platform_state.h"
 
 namespace kvt {
@@ -15,6 +18,8 @@ struct Host {
   host::Clock* clock = nullptr;
   host::Machine* machine = nullptr;
   host::DosServices* dos = nullptr;
+  host::VideoMemory* video = nullptr;
+  host::KeyboardBios* keyboard = nullptr;
 };
 
 struct System {
@@ -22,6 +27,7 @@ struct System {
 
   Host host;
   PlatformState platform;
+  ConsoleState console;
 };
 
 }  // namespace kvt

@@ -5,12 +5,18 @@
 #pragma once
 
 #include "console/console_state.h"
+#include "core/terminal_options.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_services.h"
 #include "host/keyboard/keyboard_bios.h"
 #include "host/machine/machine.h"
 #include "host/video/video_memory.h"
 #include "platform/platform_state.h"
+#include "serial/serial_state.h"
+
+namespace kvt::host {
+class Uart;
+}
 
 namespace kvt {
 
@@ -20,6 +26,9 @@ struct Host {
   host::DosServices* dos = nullptr;
   host::VideoMemory* video = nullptr;
   host::KeyboardBios* keyboard = nullptr;
+  // The emulated UART of the chosen port: the transmit path asks it whether
+  // the line has a wire and how long a character takes, to pace senders.
+  host::Uart* uart = nullptr;
 };
 
 struct System {
@@ -28,6 +37,8 @@ struct System {
   Host host;
   PlatformState platform;
   ConsoleState console;
+  SerialState serial;
+  TerminalOptions terminal;
 };
 
 }  // namespace kvt

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "host/clock/clock.h"
+
 namespace kvt::host {
 
 enum class Parity : std::uint8_t { kNone, kOdd, kEven };
@@ -52,6 +54,11 @@ class Line {
   // Lines without modem lines report CTS, DSR and DCD on.
   virtual ModemStatus GetModemStatus() = 0;
   virtual void SetBreak(bool on) = 0;
+
+  // When the line will have input that its descriptor does not announce
+  // (a loopback holding bytes, a scripted fake's next arrival); the idle
+  // wait ends then. Lines whose descriptor tells everything keep the default.
+  virtual Nanos WakeAt() const { return kNoDeadline; }
 
   // The spec the line was opened from, for messages.
   virtual std::string Name() const = 0;

@@ -74,9 +74,15 @@ void Machine::PollDevices(Nanos now) {
   for (int i = 0; i < device_count_; ++i) devices_[i]->Poll(now);
 }
 
+void Machine::RunTimed(Nanos now) {
+  timed_at_ = kNoDeadline;
+  for (int i = 0; i < device_count_; ++i) devices_[i]->Timed(now);
+}
+
 void Machine::SafePoint() {
   if (++safe_points_ % kSafePointsPerClockRead == 0 && device_count_ > 0) {
     Nanos now = clock_.Now();
+    if (now >= timed_at_) RunTimed(now);
     if (now - last_device_poll_ >= kDevicePollInterval) PollDevices(now);
   }
   if (!delivering_ && disabled_ == 0 && pic_.requests() != 0) Deliver();
@@ -98,7 +104,9 @@ void Machine::SleepFor(Nanos extra_deadline) {
   ++idle_sleeps_;
   clock_.Wait(set);
   time_read_ = false;
-  PollDevices(clock_.Now());
+  Nanos now = clock_.Now();
+  if (now >= timed_at_) RunTimed(now);
+  PollDevices(now);
   if (!delivering_ && disabled_ == 0 && pic_.requests() != 0) Deliver();
 }
 

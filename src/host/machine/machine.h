@@ -35,6 +35,9 @@ class Device {
   // The system looks for received data (a receive poll). Lines without a
   // wire hand over their next byte here.
   virtual void ReceivePoll(Nanos /*now*/) {}
+  // A time the device asked for with Machine::TimedAt has come. Called at
+  // safe points, without the system calls of a poll.
+  virtual void Timed(Nanos /*now*/) {}
 };
 
 // One entry of the interrupt vector table: what DOS functions 25h and 35h
@@ -87,6 +90,12 @@ class Machine {
   void SafePoint();
   // A poll of received data: tells the devices, then a safe point.
   void ReceivePoll();
+  // A device has an event of its own at the given time (a UART's transmitter
+  // emptying, the next byte off a wire): the devices' Timed runs at the first
+  // safe point that sees the clock past it, sooner than the next poll.
+  void TimedAt(Nanos when) {
+    if (when < timed_at_) timed_at_ = when;
+  }
   // Something happened (a command ran, a byte was taken): the next Idle
   // does not sleep.
   void MarkProgress() { progress_ = true; }
@@ -109,6 +118,7 @@ class Machine {
  private:
   void Deliver();
   void PollDevices(Nanos now);
+  void RunTimed(Nanos now);
   void SleepFor(Nanos extra_deadline);
 
   Clock& clock_;
@@ -125,6 +135,7 @@ class Machine {
   bool time_read_ = false;
   unsigned safe_points_ = 0;
   Nanos last_device_poll_ = 0;
+  Nanos timed_at_ = kNoDeadline;
   std::uint64_t idle_sleeps_ = 0;
   std::uint64_t delivered_ = 0;
 };

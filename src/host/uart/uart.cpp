@@ -1,0 +1,333 @@
+#include "host/uart/uart.h"
+
+#include <algorithm>
+
+namespace kvt::host {
+namespace {
+
+constexpr std::uint8_t kIerReceived = 0x01;
+constexpr std::uint8_t kIerTransmit = 0x02;
+constexpr std::uint8_t kIerModem = 0x08;
+constexpr std::uint8_t kMcrOut2 = 0x08;
+constexpr std::uint8_t kLcrBreak = 0x40;
+constexpr std::uint8_t kMsrDeltas = 0x0F;
+
+}  // namespace
+
+Uart::Uart(Machine& machine, Line& line, UartModel model, std::uint16_t base, int irq)
+    : machine_(machine),
+      line_(line),
+      model_(model),
+      base_(base),
+      irq_(irq),
+      wire_(line.HasWire()),
+      input_(kInputBufferSize),
+      output_(kOutputBufferSize) {
+  machine_.ports().Map(base_, static_cast<std::uint16_t>(base_ + kScratch), *this);
+  machine_.Attach(*this);
+  ApplyFormat();
+  RefreshModemStatus();
+  msr_ &= static_cast<std::uint8_t>(~kMsrDeltas);
+}
+
+Uart::~Uart() {
+  machine_.pic().SetLine(irq_, false);
+  machine_.Detach(*this);
+  machine_.ports().Unmap(*this);
+}
+
+std::uint8_t Uart::In(std::uint16_t port) {
+  if (wire_) Advance(machine_.clock().Now());
+  std::uint8_t value = 0xFF;
+  switch (static_cast<std::uint16_t>(port - base_)) {
+    case kData:
+      if (Dlab()) {
+        value = dll_;
+        break;
+      }
+      if (rx_count_ > 0) {
+        last_rbr_ = rx_[static_cast<std::size_t>(rx_head_)];
+        rx_head_ = (rx_head_ + 1) % kFifoSize;
+        --rx_count_;
+        if (wire_) Advance(machine_.clock().Now());
+      }
+      value = last_rbr_;
+      break;
+    case kInterruptEnable:
+      value = Dlab() ? dlm_ : ier_;
+      break;
+    case kFifoControl:
+      value = ReadIir();
+      break;
+    case kLineControl:
+      value = lcr_;
+      break;
+    case kModemControl:
+      value = mcr_;
+      break;
+    case kLineStatus:
+      value = LineStatus();
+      break;
+    case kModemStatus:
+      value = msr_;
+      msr_ &= static_cast<std::uint8_t>(~kMsrDeltas);
+      break;
+    default:
+      value = scr_;
+      break;
+  }
+  UpdateInterrupt();
+  return value;
+}
+
+void Uart::Out(std::uint16_t port, std::uint8_t value) {
+  if (wire_) Advance(machine_.clock().Now());
+  switch (static_cast<std::uint16_t>(port - base_)) {
+    case kData:
+      if (Dlab()) {
+        dll_ = value;
+      } else {
+        WriteThr(value);
+      }
+      break;
+    case kInterruptEnable:
+      if (Dlab()) {
+        dlm_ = value;
+      } else {
+        WriteIer(value);
+        return;  // WriteIer drives the output itself
+      }
+      break;
+    case kFifoControl:
+      WriteFcr(value);
+      break;
+    case kLineControl:
+      WriteLcr(value);
+      break;
+    case kModemControl:
+      WriteMcr(value);
+      break;
+    case kLineStatus:
+    case kModemStatus:
+      break;  // read-only
+    default:
+      scr_ = value;
+      break;
+  }
+  UpdateInterrupt();
+}
+
+std::uint8_t Uart::ReadIir() {
+  std::uint8_t fifo = fifo_enabled_ ? 0xC0 : 0x00;
+  if ((ier_ & kIerReceived) && rx_count_ > 0) return fifo | 0x04;
+  if ((ier_ & kIerTransmit) && thre_interrupt_) {
+    thre_interrupt_ = false;  // reading the identification clears this one
+    return fifo | 0x02;
+  }
+  if ((ier_ & kIerModem) && (msr_ & kMsrDeltas)) return fifo;
+  return fifo | 0x01;
+}
+
+std::uint8_t Uart::LineStatus() const {
+  std::uint8_t lsr = 0;
+  if (rx_count_ > 0) lsr |= 0x01;
+  if (ThrEmpty()) lsr |= 0x60;  // holding register and transmitter empty
+  return lsr;
+}
+
+void Uart::WriteThr(std::uint8_t value) {
+  thre_interrupt_ = false;
+  if (wire_) {
+    // A byte written over a full register replaces it, as on an 8250.
+    thr_ = value;
+    thr_full_ = true;
+    thr_done_at_ = machine_.clock().Now() + char_time_;
+    machine_.TimedAt(thr_done_at_);
+    return;
+  }
+  if (!output_.full()) output_.Push(value);
+  thr_full_ = output_.full();
+  if (!thr_full_) ThrBecameEmpty();
+}
+
+void Uart::WriteIer(std::uint8_t value) {
+  ier_ = value & 0x0F;
+  // Enabling the transmitter interrupt while the register is empty raises
+  // it anew, and the 8259 sees a fresh edge.
+  bool pulse = false;
+  if ((ier_ & kIerTransmit) && ThrEmpty()) {
+    thre_interrupt_ = true;
+    pulse = true;
+  }
+  UpdateInterrupt(pulse);
+}
+
+void Uart::WriteFcr(std::uint8_t value) {
+  if (model_ == UartModel::k8250) return;  // no FIFO: the register does not exist
+  // Turning the FIFO on or off keeps what was received (the chip would
+  // clear it): on a line without a wire that byte left the peer already and
+  // must not be lost. Only an explicit clear drops it.
+  fifo_enabled_ = (value & 0x01) != 0;
+  if (value & 0x02) {
+    rx_head_ = 0;
+    rx_count_ = 0;
+  }
+}
+
+void Uart::WriteLcr(std::uint8_t value) {
+  bool brk = (value & kLcrBreak) != 0;
+  lcr_ = value;
+  if (brk != break_) {
+    break_ = brk;
+    line_.SetBreak(brk);
+  }
+  // The format is taken when the divisor latch closes, so the line never
+  // sees the half-programmed values in between.
+  if (!Dlab()) ApplyFormat();
+}
+
+void Uart::WriteMcr(std::uint8_t value) {
+  mcr_ = value & 0x1F;
+  bool dtr = (mcr_ & 0x01) != 0;
+  bool rts = (mcr_ & 0x02) != 0;
+  if (dtr != dtr_ || rts != rts_) {
+    dtr_ = dtr;
+    rts_ = rts;
+    line_.SetModemControl(dtr, rts);
+  }
+}
+
+void Uart::ApplyFormat() {
+  unsigned divisor = static_cast<unsigned>(dll_) | (static_cast<unsigned>(dlm_) << 8);
+  if (divisor == 0) return;  // no rate: the line keeps its last one
+  LineFormat f;
+  f.baud = kClockRate / divisor;
+  f.data_bits = static_cast<std::uint8_t>(5 + (lcr_ & 0x03));
+  f.stop_bits = (lcr_ & 0x04) ? 2 : 1;
+  f.parity = (lcr_ & 0x08) ? ((lcr_ & 0x10) ? Parity::kEven : Parity::kOdd) : Parity::kNone;
+  int bits = 1 + f.data_bits + (f.parity != Parity::kNone ? 1 : 0) + f.stop_bits;
+  char_time_ = static_cast<Nanos>(bits) * divisor * kSecond / kClockRate;
+  if (!format_applied_ || f != format_) {
+    format_ = f;
+    format_applied_ = true;
+    line_.SetFormat(f);
+  }
+}
+
+void Uart::Advance(Nanos now) {
+  if (thr_full_ && now >= thr_done_at_ && !output_.full()) {
+    output_.Push(thr_);
+    thr_full_ = false;
+    ThrBecameEmpty();
+  }
+  int capacity = fifo_enabled_ ? kFifoSize : 1;
+  while (rx_count_ < capacity && !input_.empty() && now >= next_rx_at_) {
+    rx_[static_cast<std::size_t>((rx_head_ + rx_count_) % kFifoSize)] = input_.Pop();
+    ++rx_count_;
+    // One character time apart on average, never closer than half of one:
+    // bytes looked at late do not arrive as a burst.
+    next_rx_at_ = std::max(next_rx_at_ + char_time_, now + char_time_ / 2);
+  }
+  if (rx_count_ < capacity && !input_.empty()) machine_.TimedAt(next_rx_at_);
+}
+
+void Uart::Timed(Nanos now) {
+  if (!wire_) return;
+  Advance(now);
+  UpdateInterrupt();
+}
+
+void Uart::TakeFromLine(Nanos now) {
+  if (line_.Closed()) return;
+  bool was_empty = input_.empty();
+  while (!input_.full()) {
+    std::span<std::uint8_t> space = input_.Writable();
+    std::size_t n = line_.Read(space);
+    input_.Commit(n);
+    if (n < space.size()) break;
+  }
+  if (wire_ && was_empty && !input_.empty()) next_rx_at_ = std::max(next_rx_at_, now);
+}
+
+void Uart::FlushToLine() {
+  if (line_.Closed()) {
+    output_.Clear();
+  } else {
+    while (!output_.empty()) {
+      std::span<const std::uint8_t> run = output_.Readable();
+      std::size_t n = line_.Write(run);
+      output_.Consume(n);
+      if (n < run.size()) break;
+    }
+  }
+  if (!wire_ && thr_full_ && !output_.full()) {
+    thr_full_ = false;
+    ThrBecameEmpty();
+  }
+}
+
+void Uart::RefreshModemStatus() {
+  ModemStatus s = line_.GetModemStatus();
+  std::uint8_t lines = static_cast<std::uint8_t>((s.cts ? 0x10 : 0) | (s.dsr ? 0x20 : 0) |
+                                                 (s.ri ? 0x40 : 0) | (s.dcd ? 0x80 : 0));
+  std::uint8_t old = msr_;
+  std::uint8_t deltas = old & kMsrDeltas;
+  std::uint8_t changed = old ^ lines;
+  if (changed & 0x10) deltas |= 0x01;
+  if (changed & 0x20) deltas |= 0x02;
+  if ((old & 0x40) && !(lines & 0x40)) deltas |= 0x04;  // trailing edge of RI
+  if (changed & 0x80) deltas |= 0x08;
+  msr_ = static_cast<std::uint8_t>((lines & 0xF0) | deltas);
+}
+
+void Uart::ThrBecameEmpty() {
+  thre_interrupt_ = true;
+}
+
+void Uart::UpdateInterrupt(bool pulse) {
+  bool condition = ((ier_ & kIerReceived) && rx_count_ > 0) ||
+                   ((ier_ & kIerTransmit) && thre_interrupt_) ||
+                   ((ier_ & kIerModem) && (msr_ & kMsrDeltas));
+  bool level = (mcr_ & kMcrOut2) && condition;
+  if (pulse && level && intr_) machine_.pic().SetLine(irq_, false);
+  machine_.pic().SetLine(irq_, level);
+  intr_ = level;
+}
+
+void Uart::Poll(Nanos now) {
+  TakeFromLine(now);
+  FlushToLine();
+  RefreshModemStatus();
+  if (wire_) Advance(now);
+  UpdateInterrupt();
+}
+
+void Uart::ReceivePoll(Nanos now) {
+  if (wire_) {
+    Advance(now);
+  } else if (rx_count_ == 0 && !input_.empty()) {
+    rx_[static_cast<std::size_t>(rx_head_)] = input_.Pop();
+    rx_count_ = 1;
+  } else {
+    return;
+  }
+  UpdateInterrupt();
+}
+
+void Uart::AddWaits(WaitSet& set) {
+  bool open = !line_.Closed();
+  short events = 0;
+  if (open && !input_.full()) {
+    events |= POLLIN;
+    set.WakeAt(line_.WakeAt());
+  }
+  if (open && !output_.empty()) events |= POLLOUT;
+  if (events != 0) set.Add(line_.WaitFd(), events);
+  if (wire_) {
+    if (thr_full_) set.WakeAt(thr_done_at_);
+    int capacity = fifo_enabled_ ? kFifoSize : 1;
+    if (!input_.empty() && rx_count_ < capacity) set.WakeAt(next_rx_at_);
+  }
+}
+
+}  // namespace kvt::host

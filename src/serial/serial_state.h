@@ -1,0 +1,82 @@
+// State of the serial line: the receive and transmit rings, the port
+// addresses and the replaced interrupt vector, flow control in both
+// directions, the transmitter watch that shuts a blocked transmitter off,
+// the line settings and the throttle of the transmit path.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "host/machine/machine.h"
+#include "serial/line_settings.h"
+
+namespace kvt {
+
+struct System;
+
+inline constexpr std::uint16_t kReceiveRingSize = 2048;
+inline constexpr std::uint16_t kTransmitRingSize = 1042;
+
+// Written only by the interrupt handler, read only by ReadReceived.
+struct ReceiveRing {
+  std::array<std::uint8_t, kReceiveRingSize> data{};
+  std::uint16_t count = 0;
+  std::uint16_t write_index = 0;
+  std::uint16_t read_index = 0;
+};
+
+// Written only by QueueTransmit, drained only by the interrupt handler.
+struct TransmitRing {
+  std::array<std::uint8_t, kTransmitRingSize> data{};
+  std::uint16_t count = 0;
+  std::uint16_t write_index = 0;
+  std::uint16_t read_index = 0;
+};
+
+// The UART's registers, from the base address the BIOS keeps for the port.
+struct UartPorts {
+  std::uint16_t data = 0;              // receive buffer, transmit holding, divisor low
+  std::uint16_t interrupt_enable = 0;  // also divisor high
+  std::uint16_t fifo_control = 0;      // interrupt identification when read
+  std::uint16_t line_control = 0;
+  std::uint16_t modem_control = 0;
+  std::uint16_t line_status = 0;
+  std::uint16_t modem_status = 0;
+};
+
+enum FlowMode : std::uint8_t { kFlowNone = 0, kFlowXonXoff = 1, kFlowRtsCts = 2 };
+
+struct SerialState {
+  // 1 or less: COM1; 2 or more: COM2.
+  std::uint8_t com_port = 1;
+
+  ReceiveRing receive_ring;
+  TransmitRing transmit_ring;
+
+  UartPorts ports;
+  std::uint8_t vector = 0x0C;        // interrupt vector of the port's IRQ
+  std::uint8_t irq_mask_bit = 0x10;  // its bit in the 8259 mask
+  host::InterruptVector saved_vector{};
+
+  std::uint8_t flow_mode = kFlowNone;
+  std::uint8_t xon_pending = 0;
+  std::uint8_t xoff_pending = 0;
+  std::uint8_t peer_stopped = 0;      // this side asked the peer to stop
+  std::uint8_t transmit_allowed = 1;  // 0 while the peer's XOFF holds us
+
+  std::uint8_t transmit_busy = 0;  // the UART was not ready at the last interrupt
+  std::uint8_t stall_count = 0;
+  std::uint8_t transmit_stalled = 0;
+
+  LineSettings line_settings;
+  // The display text: 18 characters, CR, LF and a terminating zero.
+  std::array<std::uint8_t, kLineSettingsTextSize + 3> display_text{};
+
+  std::uint8_t throttle_given_up = 0;
+
+  // The speaker tone SendBreak sounds first; start-up connects the console's
+  // Beep here. Nothing sounds while it is unset.
+  void (*beep)(System& sys) = nullptr;
+};
+
+}  // namespace kvt

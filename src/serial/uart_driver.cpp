@@ -1,0 +1,264 @@
+#include "serial/uart_driver.h"
+
+#include "core/system.h"
+
+namespace kvt {
+namespace {
+
+constexpr std::uint16_t kPicCommand = 0x20;
+constexpr std::uint16_t kPicMask = 0x21;
+constexpr std::uint8_t kEndOfInterrupt = 0x20;
+
+constexpr std::uint8_t kIerOff = 0x00;
+constexpr std::uint8_t kIerReceive = 0x01;
+constexpr std::uint8_t kIerTransmit = 0x02;
+constexpr std::uint8_t kIerBoth = 0x03;
+
+constexpr std::uint8_t kMcrAllOn = 0x0B;   // DTR, RTS, OUT2
+constexpr std::uint8_t kMcrRtsOff = 0x09;  // DTR, OUT2
+
+constexpr std::uint8_t kLsrDataReady = 0x01;
+constexpr std::uint8_t kLsrThrEmpty = 0x20;
+constexpr std::uint8_t kMsrCts = 0x10;
+
+constexpr std::uint8_t kXon = 0x11;
+constexpr std::uint8_t kXoff = 0x13;
+
+host::Machine& M(System& sys) {
+  return *sys.host.machine;
+}
+
+// Step 6 of the handler: keep the byte if there is room, and ask the peer to
+// stop once the ring is more than half full.
+void StoreReceived(System& sys, std::uint8_t b) {
+  SerialState& s = sys.serial;
+  ReceiveRing& ring = s.receive_ring;
+  if (ring.count < kReceiveRingSize) {
+    ring.data[ring.write_index] = b;
+    ring.write_index = static_cast<std::uint16_t>((ring.write_index + 1) % kReceiveRingSize);
+    ++ring.count;
+  }
+  if (ring.count > kStopPeerAbove && s.flow_mode != kFlowNone && !s.peer_stopped) {
+    s.peer_stopped = 1;
+    if (s.flow_mode == kFlowXonXoff) {
+      s.xoff_pending = 1;
+    } else if (s.flow_mode == kFlowRtsCts) {
+      M(sys).Out(s.ports.modem_control, kMcrRtsOff);
+    }
+  }
+}
+
+// Steps 7 and 8: at most one byte out, then the choice of the next interrupt
+// enable value and the stall rule.
+void TransmitPart(System& sys, std::uint8_t lsr) {
+  SerialState& s = sys.serial;
+  host::Machine& m = M(sys);
+  TransmitRing& ring = s.transmit_ring;
+  std::uint8_t msr = m.In(s.ports.modem_status);
+  if (!(msr & kMsrCts) || !(lsr & kLsrThrEmpty)) {
+    s.transmit_busy = 1;
+  } else if (!s.transmit_allowed) {
+    m.Out(s.ports.interrupt_enable, kIerReceive);  // held by the peer's XOFF: no stall
+    return;
+  } else {
+    s.transmit_busy = 0;
+    if (s.xon_pending) {
+      s.xon_pending = 0;
+      m.Out(s.ports.data, kXon);
+    } else if (s.xoff_pending) {
+      s.xoff_pending = 0;
+      m.Out(s.ports.data, kXoff);
+    } else if (ring.count == 0) {
+      m.Out(s.ports.interrupt_enable, kIerReceive);
+      return;
+    } else {
+      std::uint8_t b = ring.data[ring.read_index];
+      ring.read_index = static_cast<std::uint16_t>((ring.read_index + 1) % kTransmitRingSize);
+      --ring.count;
+      s.stall_count = 0;
+      m.Out(s.ports.data, b);
+    }
+  }
+  if (ring.count == 0) {
+    m.Out(s.ports.interrupt_enable, kIerReceive);
+    return;
+  }
+  ++s.stall_count;
+  if (s.stall_count <= kStallRuns) {
+    m.Out(s.ports.interrupt_enable, kIerBoth);
+  } else {
+    // Interrupt enable stays 0: neither receive nor transmit until the UART
+    // is programmed again.
+    s.stall_count = 0;
+    s.transmit_stalled = 1;
+  }
+}
+
+}  // namespace
+
+void InstallUart(System& sys) {
+  SerialState& s = sys.serial;
+  bool com1 = s.com_port <= 1;
+  std::uint16_t base = M(sys).BiosWord(com1 ? 0 : 2);
+  s.ports = UartPorts{
+      base,
+      static_cast<std::uint16_t>(base + 1),
+      static_cast<std::uint16_t>(base + 2),
+      static_cast<std::uint16_t>(base + 3),
+      static_cast<std::uint16_t>(base + 4),
+      static_cast<std::uint16_t>(base + 5),
+      static_cast<std::uint16_t>(base + 6),
+  };
+  s.vector = com1 ? 0x0C : 0x0B;
+  s.irq_mask_bit = com1 ? 0x10 : 0x08;
+  s.saved_vector = sys.host.dos->GetVector(s.vector);
+  sys.host.dos->SetVector(s.vector, host::InterruptVector{&UartInterrupt, &sys});
+}
+
+void ReleaseUart(System& sys) {
+  SerialState& s = sys.serial;
+  MaskUartIrq(sys);
+  M(sys).Out(s.ports.modem_control, 0);
+  M(sys).Out(s.ports.interrupt_enable, kIerOff);
+  sys.host.dos->SetVector(s.vector, s.saved_vector);
+}
+
+void MaskUartIrq(System& sys) {
+  host::Machine& m = M(sys);
+  m.DisableInterrupts();
+  m.Out(kPicMask, static_cast<std::uint8_t>(m.In(kPicMask) | sys.serial.irq_mask_bit));
+  m.EnableInterrupts();
+}
+
+void UnmaskUartIrq(System& sys) {
+  host::Machine& m = M(sys);
+  m.DisableInterrupts();
+  m.Out(kPicMask, static_cast<std::uint8_t>(m.In(kPicMask) & ~sys.serial.irq_mask_bit));
+  m.EnableInterrupts();
+}
+
+void ProgramUart(System& sys) {
+  SerialState& s = sys.serial;
+  host::Machine& m = M(sys);
+  const LineSettings& ls = s.line_settings;
+  // The pause after each register write (uart_write_delay) is left out: the
+  // emulated UART takes every write at once.
+  MaskUartIrq(sys);
+
+  m.Out(s.ports.fifo_control, 0x00);
+  m.Out(s.ports.fifo_control, 0xC1);
+  if ((m.In(s.ports.fifo_control) & 0xC0) == 0xC0) {
+    m.Out(s.ports.fifo_control, 0x81);  // FIFO on, receive trigger at 8 bytes
+  }
+
+  std::uint16_t divisor = BaudDivisor(ls.baud_index);
+  m.Out(s.ports.line_control, 0x80);
+  m.Out(s.ports.interrupt_enable, static_cast<std::uint8_t>(divisor >> 8));
+  m.Out(s.ports.data, static_cast<std::uint8_t>(divisor & 0xFF));
+
+  if (ls.mode & kModeXonXoff) {
+    s.flow_mode = kFlowXonXoff;
+  } else if (ls.hard_flow) {
+    s.flow_mode = kFlowRtsCts;
+  } else {
+    s.flow_mode = kFlowNone;
+  }
+  m.Out(s.ports.line_control, LineControlValue(ls.mode));
+
+  m.Out(s.ports.modem_control, kMcrAllOn);
+  m.Out(s.ports.interrupt_enable, kIerReceive);
+
+  // The stall ends before the IRQ is unmasked: an interrupt already waiting
+  // is taken at the unmask and must not find the driver still stalled, or
+  // it would leave interrupt enable at 0 for good.
+  s.transmit_stalled = 0;
+  UnmaskUartIrq(sys);
+}
+
+void ResetRings(System& sys) {
+  SerialState& s = sys.serial;
+  M(sys).DisableInterrupts();
+  s.receive_ring.count = s.receive_ring.write_index = s.receive_ring.read_index = 0;
+  s.transmit_ring.count = s.transmit_ring.write_index = s.transmit_ring.read_index = 0;
+  M(sys).EnableInterrupts();
+}
+
+void ResetFlowState(System& sys) {
+  SerialState& s = sys.serial;
+  M(sys).DisableInterrupts();
+  s.xon_pending = 0;
+  s.xoff_pending = 0;
+  s.peer_stopped = 0;
+  s.transmit_allowed = 1;
+  M(sys).EnableInterrupts();
+}
+
+std::optional<std::uint8_t> ReadReceived(System& sys) {
+  SerialState& s = sys.serial;
+  M(sys).ReceivePoll();
+  ReceiveRing& ring = s.receive_ring;
+  if (ring.count == 0) return std::nullopt;
+  std::uint8_t b = ring.data[ring.read_index];
+  ring.read_index = static_cast<std::uint16_t>((ring.read_index + 1) % kReceiveRingSize);
+  --ring.count;
+  if (ring.count < kResumePeerBelow && s.peer_stopped) {
+    s.peer_stopped = 0;
+    if (s.flow_mode == kFlowXonXoff) {
+      if (s.xoff_pending) {
+        // The stop request has not gone out yet: withdrawing it is the
+        // resume. Sending XON ahead of it would leave the peer stopped.
+        s.xoff_pending = 0;
+      } else {
+        s.xon_pending = 1;
+      }
+      M(sys).Out(s.ports.interrupt_enable, kIerBoth);
+    } else if (s.flow_mode == kFlowRtsCts) {
+      M(sys).Out(s.ports.modem_control, kMcrAllOn);
+    }
+  }
+  return b;
+}
+
+void QueueTransmit(System& sys, std::uint8_t b) {
+  SerialState& s = sys.serial;
+  TransmitRing& ring = s.transmit_ring;
+  if (ring.count < kTransmitRingSize) {
+    ring.data[ring.write_index] = b;
+    ring.write_index = static_cast<std::uint16_t>((ring.write_index + 1) % kTransmitRingSize);
+    ++ring.count;
+  }
+  M(sys).Out(s.ports.interrupt_enable, kIerTransmit);
+}
+
+void KickTransmitter(System& sys) {
+  SerialState& s = sys.serial;
+  if (s.transmit_ring.count != 0 && !s.transmit_stalled) {
+    M(sys).Out(s.ports.interrupt_enable, kIerBoth);
+  }
+}
+
+void UartInterrupt(void* context) {
+  System& sys = *static_cast<System*>(context);
+  SerialState& s = sys.serial;
+  host::Machine& m = M(sys);
+  // Handlers never nest on the emulated machine, so the handler runs with
+  // interrupts on as it may.
+  m.Out(s.ports.interrupt_enable, kIerOff);
+  if (!s.transmit_stalled) {
+    std::uint8_t lsr = m.In(s.ports.line_status);
+    if (lsr & kLsrDataReady) {
+      std::uint8_t b = m.In(s.ports.data);
+      if (s.flow_mode == kFlowXonXoff && b == kXoff) {
+        s.transmit_allowed = 0;
+      } else if (s.flow_mode == kFlowXonXoff && b == kXon) {
+        s.transmit_allowed = 1;
+      } else {
+        StoreReceived(sys, b);
+      }
+    }
+    TransmitPart(sys, lsr);
+  }
+  m.Out(kPicCommand, kEndOfInterrupt);
+}
+
+}  // namespace kvt

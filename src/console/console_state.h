@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "console/line_input_state.h"
+
 namespace kvt {
 
 inline constexpr int kScreenRows = 25;
@@ -100,6 +102,9 @@ struct ConsoleState {
   std::uint8_t pending_key_byte = 0;
 
   ConsoleSettings settings;
+
+  // Line input editor.
+  LineInputState line_input;
 };
 
 }  // namespace kvt

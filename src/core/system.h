@@ -5,6 +5,7 @@
 #pragma once
 
 #include "console/console_state.h"
+#include "core/dialog_state.h"
 #include "core/terminal_options.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_services.h"
@@ -39,6 +40,7 @@ struct System {
   ConsoleState console;
   SerialState serial;
   TerminalOptions terminal;
+  DialogState dialog;
 };
 
 }  // namespace kvt

@@ -190,7 +190,9 @@ Outcome Editor::Take(std::uint8_t key) {
       DeleteAt();
       return Outcome::kGoOn;
     }
-    return FromEndingKeys(next == 0 ? kEscape : next);
+    const std::uint8_t as = next == 0 ? kEscape : next;
+    result_.last_key = as;
+    return FromEndingKeys(as);
   }
   return FromEndingKeys(key);
 }

@@ -129,7 +129,12 @@ struct DialogBench {
   host::VideoMemory video;
   ScriptedKeyboard keyboard;
   SpeakerCounter speaker;
-  System sys{Host{&clock, &machine, &dos, &video, &keyboard, &uart}};
+  System sys{Host{.clock = &clock,
+                  .machine = &machine,
+                  .dos = &dos,
+                  .video = &video,
+                  .keyboard = &keyboard,
+                  .uart = &uart}};
 
   // Text through the output engine, as received text would be shown.
   void Feed(std::string_view bytes);

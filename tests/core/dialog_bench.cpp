@@ -19,6 +19,7 @@ DialogBench::DialogBench() {
 
 DialogBench::~DialogBench() {
   EXPECT_FALSE(keyboard.starved()) << "a dialog waited for keys the test did not type";
+  EXPECT_FALSE(keyboard.spun()) << "a loop polled the keyboard without letting the machine sleep";
 }
 
 void DialogBench::Feed(std::string_view bytes) {

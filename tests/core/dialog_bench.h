@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -37,20 +38,26 @@ inline constexpr std::uint16_t kKeyPageDown = 0x5100;
 inline constexpr std::uint16_t kKeyF1 = 0x3B00;
 inline constexpr std::uint16_t kKeyF3 = 0x3D00;
 
-// A keyboard BIOS with keys queued by the test. A dialog that is still
-// waiting when the keys run out would wait for ever; after a long run of
-// empty polls the keyboard gives it ESC and CR by turns, so the test ends
-// and reports the starvation instead of hanging.
+// A keyboard BIOS with keys queued by the test, each from a moment of the
+// fake clock on. A dialog that is still waiting when the keys run out would
+// wait for ever; after a long run of empty polls the keyboard throws, so the
+// test fails with the starvation instead of hanging. Likewise a loop that polls for a key still to
+// come without letting the machine sleep would never see the fake time move: after a long run of
+// such polls the key is handed over and the spin reported.
 class ScriptedKeyboard final : public host::KeyboardBios {
  public:
   static constexpr int kStarvedAfter = 20'000;
 
-  void Type(std::uint16_t key) { keys_.push_back(key); }
+  explicit ScriptedKeyboard(host::FakeClock& clock) : clock_(clock) {}
+
+  // A key, there from the given moment of the fake clock on.
+  void Type(std::uint16_t key, host::Nanos at = 0) { keys_.push_back({key, at}); }
   // Plain characters, one key each.
   void Type(std::string_view text) {
-    for (char c : text) keys_.push_back(static_cast<std::uint8_t>(c));
+    for (char c : text) Type(static_cast<std::uint8_t>(c));
   }
   bool starved() const { return starved_; }
+  bool spun() const { return spun_; }
   std::size_t left() const { return keys_.size(); }
   int peeks() const { return peeks_; }
 
@@ -58,16 +65,21 @@ class ScriptedKeyboard final : public host::KeyboardBios {
     ++peeks_;
     if (keys_.empty() && ++empty_peeks_ > kStarvedAfter) {
       starved_ = true;
-      empty_peeks_ = 0;
-      keys_.push_back((rescue_++ % 2) == 0 ? kKeyEsc : kKeyEnter);
+      throw std::runtime_error("still waiting for a key after the last one the test typed");
     }
     if (keys_.empty()) return std::nullopt;
     empty_peeks_ = 0;
-    return keys_.front();
+    if (clock_.Peek() < keys_.front().at) {
+      if (++early_peeks_ <= kStarvedAfter) return std::nullopt;
+      spun_ = true;
+      clock_.Set(keys_.front().at);
+    }
+    early_peeks_ = 0;
+    return keys_.front().key;
   }
   std::uint16_t ReadKey() override {
     if (keys_.empty()) return 0;
-    const std::uint16_t key = keys_.front();
+    const std::uint16_t key = keys_.front().key;
     keys_.pop_front();
     ++taken_;
     if (on_take) on_take(taken_, key);
@@ -79,12 +91,18 @@ class ScriptedKeyboard final : public host::KeyboardBios {
   std::function<void(int number, std::uint16_t key)> on_take;
 
  private:
-  std::deque<std::uint16_t> keys_;
+  struct Queued {
+    std::uint16_t key;
+    host::Nanos at;
+  };
+  host::FakeClock& clock_;
+  std::deque<Queued> keys_;
   int peeks_ = 0;
   int empty_peeks_ = 0;
-  int rescue_ = 0;
+  int early_peeks_ = 0;
   int taken_ = 0;
   bool starved_ = false;
+  bool spun_ = false;
 };
 
 // Timer channel 2 and port 61h: a beep is the speaker gate switched on.
@@ -127,7 +145,7 @@ struct DialogBench {
   host::Uart uart{machine, line, host::UartModel::k16550A, 0x3F8, 4};
   host::PosixDos dos{machine, {}, {}};
   host::VideoMemory video;
-  ScriptedKeyboard keyboard;
+  ScriptedKeyboard keyboard{clock};
   SpeakerCounter speaker;
   System sys{Host{.clock = &clock,
                   .machine = &machine,

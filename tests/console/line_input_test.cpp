@@ -280,6 +280,18 @@ TEST_F(LineInputTest, EscapeAsAnEndingKeyEndsTheCall) {
   EXPECT_EQ(Run("AB", 20, {testing::kKeyEsc, 'x', testing::kKeyEnter}), "ABx");
 }
 
+// The key after ESC or a typed 1Dh is taken as itself; a double-byte
+// character stays one unit then too, instead of its lead byte going in alone.
+TEST_F(LineInputTest, AKanjiAfterEscapeIsInsertedWhole) {
+  for (std::uint16_t prefix : {testing::kKeyEsc, std::uint16_t{0x1D}}) {
+    SCOPED_TRACE(prefix);
+    b.keyboard.Type(prefix);
+    b.keyboard.Type(std::string_view(kNichi, 2));
+    EXPECT_EQ(Run("AB", 20, {'C', testing::kKeyEnter}), std::string("AB") + kNichi + "C");
+    EXPECT_EQ(Field(6), std::string("AB") + kNichi + "C ");
+  }
+}
+
 TEST_F(LineInputTest, HomeEmptiesTheField) {
   EXPECT_EQ(Run("ABCDEF", 8, {testing::kKeyHome, 'z', testing::kKeyEnter}), "z");
   EXPECT_EQ(Field(8), "z       ");

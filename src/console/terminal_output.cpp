@@ -71,13 +71,27 @@ void Character(System& sys, std::uint8_t byte, bool lead) {
   WriteSingle(sys, byte);
 }
 
-// Plain text outside any sequence, mode or margin: the common case, kept
-// free of the dispatch below.
+// Plain text in the Shift-JIS mode, outside any sequence: the common case,
+// kept free of the dispatch below. Returns false for everything else.
 bool WritePlain(System& sys, std::uint8_t byte) {
   ConsoleState& con = sys.console;
-  if ((con.escape_count | con.pending_lead | con.kanji_mode) != 0) return false;
-  if (kActions[byte] != ByteAction::kCharacter) return false;
-  if (con.pending_wrap || con.cursor.column >= con.active_window.right) return false;
+  if ((con.escape_count | con.kanji_mode) != 0) return false;
+  if (con.pending_lead != 0) {
+    const std::uint8_t lead = con.pending_lead;
+    con.pending_lead = 0;
+    WritePair(sys, lead, byte);
+    return true;
+  }
+  const ByteAction action = kActions[byte];
+  if (action == ByteAction::kLead && !con.single_byte_mode) {
+    con.pending_lead = byte;
+    return true;
+  }
+  if (action != ByteAction::kCharacter) return false;
+  if (con.pending_wrap || con.cursor.column >= con.active_window.right) {
+    WriteSingle(sys, byte);
+    return true;
+  }
   host::VideoMemory& video = *sys.host.video;
   const ScreenCursor at = con.cursor;
   video.Put(at.row, at.column, host::Cell{byte, con.current_attribute});

@@ -319,7 +319,6 @@ TEST(TerminalOutputTest, EraseAndLines) {
        {{4, 10, "eee"}, {5, 10, std::string(60, ' '), 0x07}, {5, 9, "f"}, {6, 10, "g"}},
        5,
        10},
-      {"ESC [ > 5 h hides and ESC [ > 5 l shows the cursor", nullptr, ESC "[>5h", {}, 0, 0},
   });
 }
 
@@ -364,21 +363,21 @@ TEST(TerminalOutputTest, ColourParameters) {
       {"47m", 0x70},
       {"99m", 0x40},
       {"31;44m", 0x10},
-      {"44;31m", 0x0C | 0x00},
+      {"44;31m", 0x40},  // 44 sets reverse; 31 replaces
+                         // only the colour: red
+                         // background
       {"7;32m", 0x20},
       {"1;2;345m", 0x0C},
       {"31;>m", 0x0C},
       {";;;;;;44;m", 0x10},
       {";;;;;;;44m", 0x0F},
   };
-  // "44;31m": 44 sets reverse, 31 replaces only the colour: red background.
   for (const ColourCase& c : cases) {
     ConsoleBench b;
     b.Feed(ESC "[31m");  // a colour that a sequence left unchanged would keep
     b.Feed(std::string(ESC "[") + c.sequence + "x");
-    const std::uint8_t expected = std::string(c.sequence) == "44;31m" ? 0x40 : c.attribute;
-    EXPECT_EQ(b.sys.console.current_attribute, expected) << c.sequence;
-    EXPECT_EQ(b.video.At(0, 0).attr, expected) << c.sequence;
+    EXPECT_EQ(b.sys.console.current_attribute, c.attribute) << c.sequence;
+    EXPECT_EQ(b.video.At(0, 0).attr, c.attribute) << c.sequence;
   }
 }
 

@@ -369,7 +369,12 @@ TEST(PrintTest, PrintCountedAbove80GoesThroughTheEngine) {
   EXPECT_EQ(PrintCounted(b.sys, testing::Bytes(text.c_str()), '|', 200), 0);
   EXPECT_EQ(b.Text(1, 0, 11), std::string(10, 'q') + " ");
   EXPECT_EQ(b.video.At(1, 0).attr, 0x0A);
-  EXPECT_EQ(PrintCounted(b.sys, testing::Bytes("0123456789"), '|', 81), 1);
+  // 81 bytes printed before the terminator is reached.
+  const std::string longer = std::string(85, 'r') + "|";
+  EXPECT_EQ(PrintCounted(b.sys, testing::Bytes(longer.c_str()), '|', 81), 1);
+  EXPECT_EQ(b.Text(2, 0, 12), std::string(11, 'r') + " ");  // 70 on row 1, 11 wrapped
+  EXPECT_EQ(b.sys.console.cursor.row, 2);
+  EXPECT_EQ(b.sys.console.cursor.column, 11);
 }
 
 }  // namespace

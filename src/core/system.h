@@ -6,6 +6,7 @@
 
 #include "console/console_state.h"
 #include "core/core_state.h"
+#include "core/dialog_state.h"
 #include "core/startup_settings.h"
 #include "core/terminal_options.h"
 #include "host/clock/clock.h"
@@ -43,6 +44,7 @@ struct System {
   ConsoleState console;
   SerialState serial;
   TerminalOptions terminal;
+  DialogState dialog;
 };
 
 }  // namespace kvt

@@ -7,7 +7,9 @@
 #include "console/console_state.h"
 #include "core/core_state.h"
 #include "core/dialog_state.h"
+#include "core/menu_state.h"
 #include "core/startup_settings.h"
+#include "core/terminal_hooks.h"
 #include "core/terminal_options.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_services.h"
@@ -45,6 +47,8 @@ struct System {
   SerialState serial;
   TerminalOptions terminal;
   DialogState dialog;
+  TerminalHooks hooks;
+  MenuState menu;
 };
 
 }  // namespace kvt

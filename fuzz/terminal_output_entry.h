@@ -65,9 +65,9 @@ inline const char* RunTerminalOutputInput(const std::uint8_t* data, std::size_t 
   const std::uint8_t setup = next();
   con.no_wrap = (setup & 0x01) != 0;
   con.escapes_off = (setup & 0x02) != 0;
-  con.settings.bright_background = (setup & 0x04) != 0;
+  sys.startup.bright_background = (setup & 0x04) != 0;
   // A ringing bell costs a tenth of a second of fake time; most runs skip it.
-  con.settings.beep_off = (setup & 0x08) == 0;
+  sys.startup.beep_off = (setup & 0x08) == 0;
   con.active_window = con.terminal_window;
   if (setup & 0x10) {
     // A sub-window somewhere on the screen.

@@ -22,7 +22,7 @@ constexpr std::uint8_t kToneHundredths = 6;
 }  // namespace
 
 void Beep(System& sys) {
-  if (sys.console.settings.beep_off) return;
+  if (sys.startup.beep_off) return;
   host::Machine& machine = *sys.host.machine;
   const std::uint16_t divisor = static_cast<std::uint16_t>(kTimerInputHz / kToneHz);
   // The two divisor bytes must reach the latch as one pair.

@@ -64,13 +64,6 @@ struct CsiParameters {
   std::uint8_t digits = 0;      // digits of the current parameter
 };
 
-// Settings chosen at start-up that change how the console behaves. They
-// belong to the start-up settings; they sit here until those exist.
-struct ConsoleSettings {
-  bool beep_off = false;
-  bool bright_background = false;  // reverse video gets a bright background
-};
-
 struct ConsoleState {
   // Screen primitives.
   ScreenCursor cursor;
@@ -100,8 +93,6 @@ struct ConsoleState {
 
   // Keyboard.
   std::uint8_t pending_key_byte = 0;
-
-  ConsoleSettings settings;
 
   // Line input editor.
   LineInputState line_input;

@@ -116,7 +116,7 @@ std::uint8_t ColourAttribute(const System& sys, std::uint8_t colour_code) {
   const int colour = blue | green << 1 | red << 2;
   if ((colour_code & 0x04) == 0) return static_cast<std::uint8_t>(colour + 8);
   int attribute = colour * 16;
-  if (sys.console.settings.bright_background) attribute |= 0x80;
+  if (sys.startup.bright_background) attribute |= 0x80;
   return static_cast<std::uint8_t>(attribute);
 }
 

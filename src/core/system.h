@@ -5,7 +5,9 @@
 #pragma once
 
 #include "console/console_state.h"
+#include "core/core_state.h"
 #include "core/dialog_state.h"
+#include "core/startup_settings.h"
 #include "core/terminal_options.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_services.h"
@@ -37,6 +39,8 @@ struct System {
 
   Host host;
   PlatformState platform;
+  StartupSettings startup;
+  CoreState core;
   ConsoleState console;
   SerialState serial;
   TerminalOptions terminal;

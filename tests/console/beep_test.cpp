@@ -67,7 +67,7 @@ TEST_F(BeepTest, ProgramsChannel2ForOneKilohertzWithInterruptsDisabled) {
 }
 
 TEST_F(BeepTest, BeepOffIsSilent) {
-  b.sys.console.settings.beep_off = true;
+  b.sys.startup.beep_off = true;
   Beep(b.sys);
   TerminalOutput(b.sys, 0x07);
   EXPECT_TRUE(ports.writes.empty());

@@ -389,7 +389,7 @@ TEST(TerminalOutputTest, ColourSequencesStartFromWhite) {
 
 TEST(TerminalOutputTest, ReverseBackgroundIsBrightWhenSet) {
   ConsoleBench b;
-  b.sys.console.settings.bright_background = true;
+  b.sys.startup.bright_background = true;
   b.Feed(ESC "[44m");
   EXPECT_EQ(b.sys.console.current_attribute, 0x90);
   b.Feed(ESC "[32m");

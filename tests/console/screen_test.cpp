@@ -149,7 +149,7 @@ TEST(ScreenTest, ColourAttribute) {
   };
   for (const Row& row : rows) {
     ConsoleBench b;
-    b.sys.console.settings.bright_background = row.bright_background;
+    b.sys.startup.bright_background = row.bright_background;
     EXPECT_EQ(ColourAttribute(b.sys, row.code), row.attribute) << int(row.code);
   }
 }
@@ -167,7 +167,7 @@ TEST(ScreenTest, SetColourNumber) {
   };
   for (const Row& row : rows) {
     ConsoleBench b;
-    b.sys.console.settings.bright_background = row.bright_background;
+    b.sys.startup.bright_background = row.bright_background;
     SetColourNumber(b.sys, row.number, row.flags);
     EXPECT_EQ(b.sys.console.current_attribute, row.attribute) << int(row.number);
     EXPECT_EQ(b.sys.console.program_colour, row.attribute) << int(row.number);

@@ -45,7 +45,8 @@ std::uint8_t AskQuestion(System& sys, QuestionMode mode, const char* title,
 
 // The yes/no question: saves the screen, asks, and asks again with a beep
 // until the answer is "1", "2" or ESC, which it returns. The caller restores
-// the screen.
+// the screen, also before asking a second question this way: there is one
+// save, and a second AskYesNo would save the first question's window.
 std::uint8_t AskYesNo(System& sys, const char* question);
 
 // A two-item question inside a dialog that saved the screen itself: items

@@ -100,7 +100,7 @@ TEST_F(ChoiceListTest, DrawsFrameTitleItemsAndTheBar) {
 }
 
 TEST_F(ChoiceListTest, BrightBackgroundBrightensTheBar) {
-  b.sys.startup.bright_background = true;
+  b.sys.startup.bright_background = 1;
   SetUpList(kYesNoItems, kQuestionItemStride, 2);
   Keys({testing::kKeyEnter});
   ChoiceList(b.sys);

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "console/line_input_state.h"
+
 namespace kvt {
 
 inline constexpr int kScreenRows = 25;
@@ -91,6 +93,9 @@ struct ConsoleState {
 
   // Keyboard.
   std::uint8_t pending_key_byte = 0;
+
+  // Line input editor.
+  LineInputState line_input;
 };
 
 }  // namespace kvt

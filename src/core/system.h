@@ -6,7 +6,10 @@
 
 #include "console/console_state.h"
 #include "core/core_state.h"
+#include "core/dialog_state.h"
+#include "core/menu_state.h"
 #include "core/startup_settings.h"
+#include "core/terminal_hooks.h"
 #include "core/terminal_options.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_services.h"
@@ -51,6 +54,9 @@ struct System {
   TerminalOptions terminal;
   EditorState editors;
   SendFileState send_file;
+  DialogState dialog;
+  TerminalHooks hooks;
+  MenuState menu;
 };
 
 }  // namespace kvt

@@ -1,0 +1,35 @@
+// The choice list: numbered items in a window with a highlight bar, ended by
+// a typed key, by CR on the highlighted item or by ESC. It reads the window
+// record and leaves its results in sys.dialog.results.
+//
+// To run one: set the window (SetWindow), the items and the list fields of
+// sys.dialog.window, ResetChoice, ChoiceList, then ChoiceAnswer.
+#pragma once
+
+#include <cstdint>
+
+namespace kvt {
+
+struct System;
+
+inline constexpr std::uint8_t kEscapeKey = 0x1B;
+// Typed keys of a list with no_wrap set when the bar would leave it.
+inline constexpr std::uint8_t kListLeftTop = 0xAE;
+inline constexpr std::uint8_t kListLeftBottom = 0xAD;
+
+// Sets highlighted, typed_key, chosen_by_enter, moved and frame_drawn to 0.
+void ResetChoice(System& sys);
+
+// Draws the window and its items (unless frame_drawn) and runs the list:
+// Up and Down move the bar (wrapping, or ending with AEh or ADh under
+// no_wrap); PgUp and PgDn jump to the first and last item; CR chooses the
+// highlighted item; any other key ends the list as the typed key (F1 as 1Ch,
+// another function key as its letter). Returns 1Bh when ESC ended the list
+// (typed_key is then 1Bh too), otherwise 0 with the results set.
+std::uint8_t ChoiceList(System& sys);
+
+// The answer of the last list: "0" + highlighted when CR ended it, else the
+// typed key.
+std::uint8_t ChoiceAnswer(const System& sys);
+
+}  // namespace kvt

@@ -1,0 +1,111 @@
+#include "core/received_data.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "console/terminal_output.h"
+#include "core/system.h"
+#include "platform/file_slots.h"
+#include "platform/strings.h"
+#include "serial/uart_driver.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr std::uint8_t kTab = 0x09;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLogBit = 0x01;
+constexpr std::uint8_t kDownloadBit = 0x02;
+
+// How long the second byte of a Shift-JIS pair is waited for: the time the
+// PC's 65,500 polls of the ring took. The ring is looked at again after
+// each short sleep.
+constexpr host::Nanos kTrailWait = 100 * host::kMilli;
+constexpr host::Nanos kTrailPollInterval = 1 * host::kMilli;
+
+constexpr std::uint8_t kBlanks[] = "        ";
+
+// Writes the byte to the slot; a failed or empty write closes the file and
+// clears its bit.
+void WriteLogByte(System& sys, int slot, std::uint8_t bit, std::uint8_t b) {
+  const FileCount written = FileWrite(sys, slot, &b, 1);
+  if (written.result == 0 && written.count == 1) return;
+  FileClose(sys, slot);
+  sys.terminal.log_open &= static_cast<std::uint8_t>(~bit);
+}
+
+// Log, script, backlog and screen for one byte; a received CR followed by
+// a generated LF when asked. Returns nothing; the byte is in last_received.
+void PassOn(System& sys, std::uint8_t b) {
+  TerminalOptions& t = sys.terminal;
+  const TerminalHooks& hooks = sys.hooks;
+  for (;;) {
+    t.last_received = b;
+    if (t.log_open != 0) LogReceived(sys, b);
+    if (t.program_running == 1 && hooks.received_byte != nullptr) hooks.received_byte(sys, b);
+    if (hooks.backlog_store != nullptr) {
+      if (b == kTab) {
+        for (int i = 0; kBlanks[i] != 0; ++i) hooks.backlog_store(sys, kBlanks[i]);
+      } else {
+        hooks.backlog_store(sys, b);
+      }
+    }
+    if (t.program_running == 1 && t.received_display_off == 1) return;
+    if (b != 0) TerminalOutput(sys, b);
+    if (b != kCr || t.lf_after_received_cr != 1) return;
+    b = kLf;
+  }
+}
+
+}  // namespace
+
+void LogReceived(System& sys, std::uint8_t b) {
+  TerminalOptions& t = sys.terminal;
+  // Each file is tried once; the bits are read afresh because a failed
+  // write of the first may have cleared its own.
+  if ((t.log_open & kLogBit) != 0) WriteLogByte(sys, kSlotLog, kLogBit, b);
+  if ((t.log_open & kDownloadBit) != 0 && t.download_paused != 1) {
+    WriteLogByte(sys, kSlotDownload, kDownloadBit, b);
+  }
+}
+
+bool DrainReceived(System& sys) {
+  TerminalOptions& t = sys.terminal;
+  host::Clock& clock = *sys.host.clock;
+  host::Machine& machine = *sys.host.machine;
+  t.drain_polls = -6;
+  bool took = false;
+  bool after_lead = false;
+  host::Nanos deadline = 0;
+  for (;;) {
+    ++t.drain_polls;
+    const std::optional<std::uint8_t> got = ReadReceived(sys);
+    if (!got) {
+      const host::Nanos now = clock.Now();
+      if (after_lead && now < deadline) {
+        machine.WaitUntil(std::min(now + kTrailPollInterval, deadline));
+        continue;
+      }
+      if (t.program_running == 1 && sys.hooks.received_idle != nullptr) {
+        sys.hooks.received_idle(sys);
+      }
+      return took;
+    }
+    const std::uint8_t b = *got;
+    took = true;
+    machine.MarkProgress();
+    sys.platform.idle_stopwatch.state = 0;
+    PassOn(sys, b);
+    // The byte after a lead byte is its second byte, whatever its value
+    // (many second bytes lie in the lead ranges too): the character is
+    // complete and the call ends.
+    if (after_lead || !IsLeadByte(sys, b)) return true;
+    after_lead = true;
+    t.drain_polls = 0;
+    deadline = clock.Now() + kTrailWait;
+  }
+}
+
+}  // namespace kvt

@@ -1,0 +1,106 @@
+#include "core/terminal_loop.h"
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "console/terminal_output.h"
+#include "core/hot_key.h"
+#include "core/received_data.h"
+#include "core/system.h"
+#include "serial/transmit.h"
+#include "serial/uart_driver.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr std::uint8_t kBackspace = 0x08;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kCursorRight = 0x0C;
+constexpr std::uint8_t kCr = 0x0D;
+
+const std::uint8_t kProgramEnd[] = "\x1b[43m Program operation end \r\n";
+
+// The program's step and, when it asked for one, the load of the next
+// program. Returns true when a command ran.
+bool ProgramStep(System& sys) {
+  TerminalOptions& t = sys.terminal;
+  const TerminalHooks& hooks = sys.hooks;
+  if (t.program_running != 1 || hooks.program_step == nullptr) return false;
+  const bool ran = hooks.program_step(sys);
+  if (t.chain_requested == 1) {
+    t.chain_requested = 0;
+    const int loaded = hooks.load_chained_program != nullptr ? hooks.load_chained_program(sys) : 1;
+    if (loaded != 0) PrintString(sys, kProgramEnd);
+    return true;
+  }
+  return ran;
+}
+
+// BS over a double-byte character: the remote side deletes a character by
+// the cells it takes, so one more BS goes out when the cell left of the
+// cursor is the second half of a pair.
+void ExtraBackspace(System& sys) {
+  const ScreenCursor before = sys.console.cursor;
+  TerminalOutput(sys, kBackspace);
+  const ScreenCursor after = sys.console.cursor;
+  // At the left margin the BS did not move; there is no character to the
+  // left to look at, and moving right again would shift the cursor.
+  if (after.row == before.row && after.column == before.column) return;
+  const CellKind kind = CellClass(sys, after.row, after.column);
+  TerminalOutput(sys, kCursorRight);
+  if (kind != CellKind::kSecondHalf) return;
+  SendByte(sys, kBackspace);
+  if (sys.terminal.local_echo == 1) TerminalOutput(sys, kBackspace);
+}
+
+}  // namespace
+
+void SendKey(System& sys, std::uint8_t k) {
+  const TerminalOptions& t = sys.terminal;
+  if (t.key_send_off == 0) {
+    if (t.kanji_bs_double == 1 && k == kBackspace) ExtraBackspace(sys);
+    SendByte(sys, k);
+  }
+  if (t.local_echo == 1) {
+    TerminalOutput(sys, k);
+    if (k == kCr) TerminalOutput(sys, kLf);
+  }
+}
+
+bool TerminalTurn(System& sys) {
+  const TerminalHooks& hooks = sys.hooks;
+  const bool stepped = ProgramStep(sys);
+  if (hooks.editor_sending != nullptr && hooks.editor_sending(sys)) {
+    if (hooks.editor_send_step != nullptr) hooks.editor_send_step(sys);
+    return true;
+  }
+  const std::uint8_t key = ReadKey(sys);
+  if (key == 0) {
+    const bool received = DrainReceived(sys);
+    KickTransmitter(sys);
+    return stepped || received;
+  }
+  if (key == kHotKeyPrefix) {
+    HotKey(sys);
+  } else if (hooks.editor_open != nullptr && hooks.editor_open(sys)) {
+    if (hooks.editor_key != nullptr) hooks.editor_key(sys, key);
+  } else {
+    sys.terminal.last_key = key;
+    sys.terminal.last_key_new = 1;
+    SendKey(sys, key);
+  }
+  return true;
+}
+
+void TerminalLoop(System& sys) {
+  host::Machine& machine = *sys.host.machine;
+  while (!sys.core.shutdown_done) {
+    if (TerminalTurn(sys)) {
+      machine.MarkProgress();
+    } else {
+      machine.Idle();
+    }
+  }
+}
+
+}  // namespace kvt

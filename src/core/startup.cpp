@@ -27,7 +27,9 @@ constexpr std::uint8_t kWhite = 70;
 constexpr std::uint8_t kVisible = 1;
 constexpr std::uint16_t kIdleLimitHundredths = 35;
 
-const std::uint8_t* Text(const char* s) { return reinterpret_cast<const std::uint8_t*>(s); }
+const std::uint8_t* Text(const char* s) {
+  return reinterpret_cast<const std::uint8_t*>(s);
+}
 
 void SetCurrentFileName(System& sys, const char* name) {
   CurrentFileName& record = sys.platform.current_file_name;

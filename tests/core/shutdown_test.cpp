@@ -12,9 +12,13 @@ namespace kvt::testing {
 namespace {
 
 int g_saves = 0;
-void CountSave(System&) { ++g_saves; }
+void CountSave(System&) {
+  ++g_saves;
+}
 
-const std::uint8_t* Name(const char* s) { return reinterpret_cast<const std::uint8_t*>(s); }
+const std::uint8_t* Name(const char* s) {
+  return reinterpret_cast<const std::uint8_t*>(s);
+}
 
 TEST(ShutdownTest, ClosesLogsSavesBacklogShowsTheEndAndReleasesThePort) {
   for (bool kept : {false, true}) {

@@ -31,7 +31,8 @@ void RecordProgram(System& sys) {
   const auto& record = sys.platform.current_file_name;
   g_seen->names.push_back(FieldText(record.name));
   std::uint8_t byte = 0;
-  while (FileRead(sys, kSlotLoader, &byte, 1).count == 1) g_seen->contents.push_back(static_cast<char>(byte));
+  while (FileRead(sys, kSlotLoader, &byte, 1).count == 1)
+    g_seen->contents.push_back(static_cast<char>(byte));
   FileClose(sys, kSlotLoader);
 }
 
@@ -182,14 +183,15 @@ TEST_P(StartupFileKeysTest, KeysStopOrPauseTheReader) {
   EXPECT_EQ(rig.keyboard.PeekKey(), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, StartupFileKeysTest,
-    ::testing::Values(KeyCase{"EscStops", {0x011B}, false},
-                      KeyCase{"PauseThenAKeyResumes", {0x1F73, 0x1E61}, true},
-                      KeyCase{"UpperSPausesToo", {0x1F53, 0x1E61}, true},
-                      KeyCase{"PauseThenEscStops", {0x1F73, 0x011B}, false},
-                      KeyCase{"OtherKeysAreIgnored", {0x1E61, 0x3062}, true}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, StartupFileKeysTest,
+                         ::testing::Values(KeyCase{"EscStops", {0x011B}, false},
+                                           KeyCase{"PauseThenAKeyResumes", {0x1F73, 0x1E61}, true},
+                                           KeyCase{"UpperSPausesToo", {0x1F53, 0x1E61}, true},
+                                           KeyCase{"PauseThenEscStops", {0x1F73, 0x011B}, false},
+                                           KeyCase{"OtherKeysAreIgnored", {0x1E61, 0x3062}, true}),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Settings files that are not settings files: start-up goes on.
 TEST(StartupBadKvtiTest, MissingOrUnreadableKeepsTheDefaults) {
@@ -218,7 +220,8 @@ TEST(StartupBadKvtiTest, UnreadableByPermissionKeepsTheDefaults) {
 TEST(StartupBadKvtiTest, OneMebibyteWithoutKeysKeepsTheDefaults) {
   StartupRig rig;
   std::string file;
-  for (int i = 0; file.size() < (1u << 20); ++i) file += "* just text, line " + std::to_string(i) + "\r\n";
+  for (int i = 0; file.size() < (1u << 20); ++i)
+    file += "* just text, line " + std::to_string(i) + "\r\n";
   rig.dir.Write("KVTI", file);
   ASSERT_TRUE(rig.Start());
   EXPECT_EQ(rig.Row(1), "00015");

@@ -9,17 +9,6 @@ Machine::Machine(Clock& clock) : clock_(clock), dos_clock_(clock) {
   last_device_poll_ = clock_.Now();
 }
 
-std::uint8_t Machine::In(std::uint16_t port) {
-  std::uint8_t value = ports_.In(port);
-  SafePoint();
-  return value;
-}
-
-void Machine::Out(std::uint16_t port, std::uint8_t value) {
-  ports_.Out(port, value);
-  SafePoint();
-}
-
 void Machine::EnableInterrupts() {
   if (disabled_ > 0) --disabled_;
   if (disabled_ == 0) SafePoint();
@@ -62,7 +51,7 @@ void Machine::Deliver() {
     if (vector < 0) break;
     InterruptVector v = vectors_[static_cast<std::size_t>(vector)];
     if (v.handler == nullptr) break;  // no handler serves it: it stays pending
-    pic_.Acknowledge();
+    pic_.AcknowledgeVector(vector);
     ++delivered_;
     v.handler(v.context);
   }
@@ -71,6 +60,7 @@ void Machine::Deliver() {
 
 void Machine::PollDevices(Nanos now) {
   last_device_poll_ = now;
+  last_clock_read_ = now;
   for (int i = 0; i < device_count_; ++i) devices_[i]->Poll(now);
 }
 
@@ -79,9 +69,10 @@ void Machine::RunTimed(Nanos now) {
   for (int i = 0; i < device_count_; ++i) devices_[i]->Timed(now);
 }
 
-void Machine::SafePoint() {
-  if (++safe_points_ % kSafePointsPerClockRead == 0 && device_count_ > 0) {
+void Machine::SafePointSlow() {
+  if (safe_points_ % kSafePointsPerClockRead == 0 && device_count_ > 0) {
     Nanos now = clock_.Now();
+    last_clock_read_ = now;
     if (now >= timed_at_) RunTimed(now);
     if (now - last_device_poll_ >= kDevicePollInterval) PollDevices(now);
   }
@@ -89,10 +80,7 @@ void Machine::SafePoint() {
 }
 
 void Machine::ReceivePoll() {
-  if (device_count_ > 0) {
-    Nanos now = clock_.Now();
-    for (int i = 0; i < device_count_; ++i) devices_[i]->ReceivePoll(now);
-  }
+  for (int i = 0; i < device_count_; ++i) devices_[i]->ReceivePoll(last_clock_read_);
   SafePoint();
 }
 

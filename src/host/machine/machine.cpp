@@ -69,14 +69,12 @@ void Machine::RunTimed(Nanos now) {
   for (int i = 0; i < device_count_; ++i) devices_[i]->Timed(now);
 }
 
-void Machine::SafePointSlow() {
-  if (safe_points_ % kSafePointsPerClockRead == 0 && device_count_ > 0) {
-    Nanos now = clock_.Now();
-    last_clock_read_ = now;
-    if (now >= timed_at_) RunTimed(now);
-    if (now - last_device_poll_ >= kDevicePollInterval) PollDevices(now);
-  }
-  if (!delivering_ && disabled_ == 0 && pic_.requests() != 0) Deliver();
+void Machine::LookAtClock() {
+  if (device_count_ == 0) return;
+  Nanos now = clock_.Now();
+  last_clock_read_ = now;
+  if (now >= timed_at_) RunTimed(now);
+  if (now - last_device_poll_ >= kDevicePollInterval) PollDevices(now);
 }
 
 void Machine::ReceivePoll() {

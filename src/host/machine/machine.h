@@ -99,7 +99,8 @@ class Machine {
   void SafePoint() {
     // Inside a handler nothing is delivered and nothing needs polling.
     if (delivering_) return;
-    if (++safe_points_ % kSafePointsPerClockRead == 0 || pic_.requests() != 0) SafePointSlow();
+    if (++safe_points_ % kSafePointsPerClockRead == 0) LookAtClock();
+    if (pic_.requests() != 0 && disabled_ == 0) Deliver();
   }
   // A poll of received data: tells the devices, then a safe point. The time
   // handed to the devices is that of the last clock read, not a fresh one:
@@ -134,7 +135,8 @@ class Machine {
   void Deliver();
   void PollDevices(Nanos now);
   void RunTimed(Nanos now);
-  void SafePointSlow();
+  // Polls the devices and tells them their times when those have come.
+  void LookAtClock();
   void SleepFor(Nanos extra_deadline);
 
   Clock& clock_;

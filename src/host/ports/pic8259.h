@@ -25,12 +25,15 @@ class Pic8259 final : public PortDevice {
   // Drives the request line of an IRQ; a rising edge latches a request.
   // A line that falls before its request was acknowledged withdraws it.
   void SetLine(int irq, bool high) {
-    if (irq < 0 || irq > 7) return;
+    if (static_cast<unsigned>(irq) > 7) return;
     auto bit = static_cast<std::uint8_t>(1u << irq);
-    bool was_high = (lines_ & bit) != 0;
-    if (high && !was_high) requests_ |= bit;
-    if (!high) requests_ &= static_cast<std::uint8_t>(~bit);
-    lines_ = high ? (lines_ | bit) : (lines_ & static_cast<std::uint8_t>(~bit));
+    if (high) {
+      requests_ |= static_cast<std::uint8_t>(bit & ~lines_);  // only a rising edge
+      lines_ |= bit;
+    } else {
+      requests_ &= static_cast<std::uint8_t>(~bit);
+      lines_ &= static_cast<std::uint8_t>(~bit);
+    }
   }
 
   // The vector of the request that would be delivered now, or -1: the

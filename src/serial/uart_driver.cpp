@@ -80,7 +80,12 @@ void TransmitPart(System& sys, std::uint8_t lsr) {
     }
   }
   if (ring.count == 0) {
-    m.Out(s.ports.interrupt_enable, kIerReceive);
+    // A flow control byte that waits only for the holding register to empty
+    // keeps the transmitter interrupt on: the peer may have stopped sending,
+    // and no received byte would come to send it. Off while CTS is off, so
+    // nothing spins.
+    bool control_waits = (s.xon_pending || s.xoff_pending) && (msr & kMsrCts) && s.transmit_allowed;
+    m.Out(s.ports.interrupt_enable, control_waits ? kIerBoth : kIerReceive);
     return;
   }
   ++s.stall_count;

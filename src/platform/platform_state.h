@@ -49,6 +49,8 @@ struct PlatformState {
   SecondsTimer seconds_timer_b;  // the script's wait and time commands
   IdleStopwatch idle_stopwatch;
   TextSink* text_sink = nullptr;
+  // The find record of the last FindFirst, which FindNext continues in.
+  std::uint8_t* find_record = nullptr;
 };
 
 }  // namespace kvt

@@ -30,6 +30,17 @@ std::uint16_t PackDate(int year, int month, int day) {
   return static_cast<std::uint16_t>((y << 9) | (month << 5) | day);
 }
 
+DosStampFields UnpackStamp(std::uint16_t date, std::uint16_t time) {
+  DosStampFields f;
+  f.year = 1980 + (date >> 9);
+  f.month = (date >> 5) & 0x0F;
+  f.day = date & 0x1F;
+  f.hour = time >> 11;
+  f.minute = (time >> 5) & 0x3F;
+  f.second = (time & 0x1F) * 2;
+  return f;
+}
+
 Nanos DosClock::SinceMidnight(Nanos wall) {
   if (wall < day_start_ || wall >= day_end_) {
     std::time_t secs = static_cast<std::time_t>(wall / kSecond);

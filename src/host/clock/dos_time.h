@@ -30,6 +30,13 @@ DosTime TimeFromTicks(std::int64_t ticks);
 std::uint16_t PackTime(int hour, int minute, int second);
 std::uint16_t PackDate(int year, int month, int day);
 
+// The fields of a packed DOS date and time, as they are stored (no check
+// that they form a real date).
+struct DosStampFields {
+  int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+DosStampFields UnpackStamp(std::uint16_t date, std::uint16_t time);
+
 // Local time of day and date on the wall clock of a Clock. Keeps the local
 // offset for the current day so a read costs no time-zone work.
 class DosClock {

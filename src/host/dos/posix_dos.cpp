@@ -1,65 +1,59 @@
 #include "host/dos/posix_dos.h"
 
-#include <utility>
+#include <sys/statvfs.h>
+
+#include <csignal>
+#include <string>
 
 namespace kvt::host {
 namespace {
 
 // Shift-JIS lead bytes: 81h-9Fh and E0h-FCh.
 constexpr std::array<std::uint8_t, 6> kLeadByteTable = {0x81, 0x9F, 0xE0, 0xFC, 0x00, 0x00};
+// The tail holds its length byte, up to 126 bytes and the closing CR.
+constexpr std::size_t kTailTextMax = 126;
 
 }  // namespace
 
 PosixDos::PosixDos(Machine& machine, std::vector<DriveMapping> drives,
-                   const std::vector<std::string>& /*arguments*/, DosConsole* console)
-    : machine_(machine), drives_(std::move(drives)), console_(console) {
-  tail_[1] = '\r';
+                   const std::vector<std::string>& arguments, DosConsole* console)
+    : machine_(machine), console_(console), paths_(drives, codec_), searches_(codec_) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::string joined;
+  for (const std::string& argument : arguments) {
+    if (!joined.empty()) joined += ' ';
+    joined += argument;
+  }
+  int length = codec_.ToDosLossy(joined, std::span<std::uint8_t>(tail_.data() + 1, kTailTextMax));
+  tail_[0] = static_cast<std::uint8_t>(length);
+  tail_[1 + length] = '\r';
 }
 
 PosixDos::~PosixDos() = default;
 
-DosResult<std::uint16_t> PosixDos::Create(DosName, std::uint8_t) {
-  return {kDosInvalidFunction};
-}
-DosResult<std::uint16_t> PosixDos::Open(DosName, std::uint8_t) {
-  return {kDosInvalidFunction};
-}
-DosResult<bool> PosixDos::Close(std::uint16_t) {
-  return {kDosInvalidFunction};
-}
-DosResult<std::uint16_t> PosixDos::Read(std::uint16_t, std::span<std::uint8_t>) {
-  return {kDosInvalidFunction};
-}
-DosResult<std::uint16_t> PosixDos::Write(std::uint16_t, std::span<const std::uint8_t>) {
-  return {kDosInvalidFunction};
-}
-DosResult<std::uint32_t> PosixDos::Seek(std::uint16_t, std::uint8_t, std::int32_t) {
-  return {kDosInvalidFunction};
-}
-DosResult<bool> PosixDos::Delete(DosName) {
-  return {kDosInvalidFunction};
-}
-DosResult<bool> PosixDos::Rename(DosName, DosName) {
-  return {kDosInvalidFunction};
-}
-DosResult<bool> PosixDos::MakeDirectory(DosName) {
-  return {kDosInvalidFunction};
-}
-DosResult<bool> PosixDos::FindFirst(DosName, std::uint8_t,
-                                    std::span<std::uint8_t, kFindRecordSize>) {
-  return {kDosInvalidFunction};
-}
-DosResult<bool> PosixDos::FindNext(std::span<std::uint8_t, kFindRecordSize>) {
-  return {kDosInvalidFunction};
-}
-DosResult<FileStamp> PosixDos::GetFileStamp(std::uint16_t) {
-  return {kDosInvalidFunction};
-}
-DosResult<bool> PosixDos::SetFileStamp(std::uint16_t, FileStamp) {
-  return {kDosInvalidFunction};
-}
-DosResult<DiskSpace> PosixDos::FreeSpace(std::uint8_t) {
-  return {kDosInvalidFunction};
+DosResult<DiskSpace> PosixDos::FreeSpace(std::uint8_t drive) {
+  int index = drive == 0 ? paths_.current_drive() : drive - 1;
+  if (index >= kDriveCount) return {kDosInvalidDrive};
+  const std::string& root = paths_.Root(index);
+  struct statvfs vfs;
+  if (statvfs(root.empty() ? "/" : root.c_str(), &vfs) != 0) return {kDosInvalidDrive};
+  // DOS counts in 16-bit clusters: pick the smallest cluster (512-byte
+  // sectors, a power of two of them, up to 64 KiB) that keeps the disk
+  // under 65536 clusters, and cap the counts beyond that.
+  std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  std::uint64_t total = static_cast<std::uint64_t>(vfs.f_blocks) * unit;
+  std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
+  DiskSpace space;
+  space.bytes_per_sector = 512;
+  space.sectors_per_cluster = 1;
+  while (space.sectors_per_cluster < 128 && total / (512u * space.sectors_per_cluster) > 0xFFFF) {
+    space.sectors_per_cluster = static_cast<std::uint16_t>(space.sectors_per_cluster * 2);
+  }
+  std::uint64_t cluster = 512u * space.sectors_per_cluster;
+  space.total_clusters =
+      static_cast<std::uint16_t>(std::min<std::uint64_t>(total / cluster, 0xFFFF));
+  space.free_clusters = static_cast<std::uint16_t>(std::min<std::uint64_t>(free / cluster, 0xFFFF));
+  return {kDosOk, space};
 }
 
 DosTime PosixDos::Time() {

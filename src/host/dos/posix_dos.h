@@ -9,15 +9,23 @@
 #include <vector>
 
 #include "host/command_line.h"
+#include "host/dos/dos_find.h"
+#include "host/dos/dos_handles.h"
+#include "host/dos/dos_paths.h"
 #include "host/dos/dos_services.h"
+#include "host/dos/name_codec.h"
 #include "host/machine/machine.h"
 
 namespace kvt::host {
 
+// Handles, searches and names have fixed capacities (see DosHandles,
+// DosSearches, DosPaths); running out is a DOS error, never an allocation.
 class PosixDos final : public DosServices {
  public:
-  // drives: the drive table (empty: every drive is "/"); arguments: the
-  // program's arguments, joined by one blank into the command tail.
+  // drives: the drive table (a drive not in it is "/"); arguments: the
+  // program's arguments, joined by one blank into the command tail (cut to
+  // the 126 bytes the tail holds). A file size limit must end a write short
+  // instead of ending the program, so SIGXFSZ is ignored from here on.
   PosixDos(Machine& machine, std::vector<DriveMapping> drives,
            const std::vector<std::string>& arguments, DosConsole* console = nullptr);
   ~PosixDos() override;
@@ -51,9 +59,17 @@ class PosixDos final : public DosServices {
   void SetVector(std::uint8_t number, InterruptVector vector) override;
 
  private:
+  // Opens a resolved name into a new handle.
+  DosResult<std::uint16_t> OpenHandle(DosName name, int flags, unsigned mode);
+  // Resolves a name that must end in a file or directory name.
+  bool ResolveNamed(DosName name, HostPath& path);
+
   Machine& machine_;
-  std::vector<DriveMapping> drives_;
   DosConsole* console_;
+  NameCodec codec_;
+  DosPaths paths_;
+  DosHandles handles_;
+  DosSearches searches_;
   std::array<std::uint8_t, 128> tail_{};
 };
 

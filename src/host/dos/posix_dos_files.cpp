@@ -1,0 +1,242 @@
+// The handle and name services of PosixDos: files, directories, searches
+// and file times.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "host/dos/dos_errors.h"
+#include "host/dos/posix_dos.h"
+
+namespace kvt::host {
+namespace {
+
+constexpr std::size_t kMaxTransfer = 0xFFFF;  // a DOS count is 16 bits
+
+DosResult<bool> Done() {
+  return {kDosOk, true};
+}
+
+// A read or write on a handle of the table: the descriptor is valid, so
+// EBADF means the file was not opened for that direction.
+std::uint16_t AccessCode(int error) {
+  return error == EBADF ? std::uint16_t{kDosAccessDenied} : DosCodeFromErrno(error, false);
+}
+
+DosResult<bool> Failed(int error, bool parent_missing = false) {
+  return {DosCodeFromErrno(error, parent_missing)};
+}
+
+}  // namespace
+
+bool PosixDos::ResolveNamed(DosName name, HostPath& path) {
+  paths_.Resolve(name, path);
+  if (path.ok() && !path.named) path.code = kDosPathNotFound;
+  return path.ok();
+}
+
+DosResult<std::uint16_t> PosixDos::OpenHandle(DosName name, int flags, unsigned mode) {
+  HostPath path;
+  if (!ResolveNamed(name, path)) return {path.code};
+  if (handles_.Full()) return {kDosTooManyOpenFiles};
+  // Non-blocking for the open itself, so a pipe without a writer cannot
+  // hang the program; reads and writes block as DOS calls do.
+  int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+  if (fd < 0) return {DosCodeFromErrno(errno, path.parent_missing)};
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return {kDosAccessDenied};
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return {kDosOk, handles_.Add(fd)};
+}
+
+DosResult<std::uint16_t> PosixDos::Create(DosName name, std::uint8_t attribute) {
+  unsigned mode = (attribute & kAttrReadOnly) != 0 ? 0444 : 0666;
+  return OpenHandle(name, O_RDWR | O_CREAT | O_TRUNC, mode);
+}
+
+DosResult<std::uint16_t> PosixDos::Open(DosName name, std::uint8_t access) {
+  static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  if (access > 2) return {kDosInvalidAccess};
+  return OpenHandle(name, kFlags[access], 0);
+}
+
+DosResult<bool> PosixDos::Close(std::uint16_t handle) {
+  DosHandle* entry = handles_.Find(handle);
+  if (entry == nullptr) return {kDosInvalidHandle};
+  if (entry->stamp_pending) {
+    // Writes after the time was set moved it; DOS stores it at the close.
+    SetFileStamp(handle, entry->stamp);
+  }
+  int result = close(entry->fd);
+  int error = errno;
+  // The descriptor is gone even when close reports an error.
+  handles_.Remove(handle);
+  if (result != 0 && error != EINTR) return Failed(error);
+  return Done();
+}
+
+DosResult<std::uint16_t> PosixDos::Read(std::uint16_t handle, std::span<std::uint8_t> buffer) {
+  DosHandle* entry = handles_.Find(handle);
+  if (entry == nullptr) return {kDosInvalidHandle};
+  std::size_t want = std::min(buffer.size(), kMaxTransfer);
+  std::size_t got = 0;
+  while (got < want) {
+    ssize_t n = read(entry->fd, buffer.data() + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (got > 0) break;
+      return {AccessCode(errno)};
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return {kDosOk, static_cast<std::uint16_t>(got)};
+}
+
+DosResult<std::uint16_t> PosixDos::Write(std::uint16_t handle, std::span<const std::uint8_t> data) {
+  DosHandle* entry = handles_.Find(handle);
+  if (entry == nullptr) return {kDosInvalidHandle};
+  if (data.empty()) {
+    // A write of no bytes sets the file's size to the current position.
+    off_t at = lseek(entry->fd, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(entry->fd, at) != 0) return {DosCodeFromErrno(errno, false)};
+    return {kDosOk, 0};
+  }
+  std::size_t want = std::min(data.size(), kMaxTransfer);
+  std::size_t put = 0;
+  while (put < want) {
+    ssize_t n = write(entry->fd, data.data() + put, want - put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      // A full disk or the file size limit: DOS reports the bytes that fit.
+      if (errno == ENOSPC || errno == EFBIG || put > 0) break;
+      return {AccessCode(errno)};
+    }
+    if (n == 0) break;
+    put += static_cast<std::size_t>(n);
+  }
+  return {kDosOk, static_cast<std::uint16_t>(put)};
+}
+
+DosResult<std::uint32_t> PosixDos::Seek(std::uint16_t handle, std::uint8_t method,
+                                        std::int32_t offset) {
+  static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  DosHandle* entry = handles_.Find(handle);
+  if (entry == nullptr) return {kDosInvalidHandle};
+  if (method > 2) return {kDosInvalidFunction};
+  off_t at = lseek(entry->fd, offset, kWhence[method]);
+  if (at < 0)
+    return {errno == EINVAL ? std::uint16_t{kDosSeekError} : DosCodeFromErrno(errno, false)};
+  return {kDosOk, static_cast<std::uint32_t>(at)};
+}
+
+DosResult<FileStamp> PosixDos::GetFileStamp(std::uint16_t handle) {
+  DosHandle* entry = handles_.Find(handle);
+  if (entry == nullptr) return {kDosInvalidHandle};
+  struct stat st;
+  if (fstat(entry->fd, &st) != 0) return {DosCodeFromErrno(errno, false)};
+  std::time_t mtime = st.st_mtime;
+  std::tm tm{};
+  localtime_r(&mtime, &tm);
+  FileStamp stamp;
+  stamp.time = PackTime(tm.tm_hour, tm.tm_min, tm.tm_sec);
+  stamp.date = PackDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  return {kDosOk, stamp};
+}
+
+DosResult<bool> PosixDos::SetFileStamp(std::uint16_t handle, FileStamp stamp) {
+  DosHandle* entry = handles_.Find(handle);
+  if (entry == nullptr) return {kDosInvalidHandle};
+  DosStampFields f = UnpackStamp(stamp.date, stamp.time);
+  std::tm tm{};
+  tm.tm_year = f.year - 1900;
+  tm.tm_mon = f.month - 1;
+  tm.tm_mday = f.day;
+  tm.tm_hour = f.hour;
+  tm.tm_min = f.minute;
+  tm.tm_sec = f.second;
+  tm.tm_isdst = -1;
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = mktime(&tm);
+  times[1].tv_nsec = 0;
+  if (futimens(entry->fd, times) != 0) return Failed(errno);
+  entry->stamp_pending = true;
+  entry->stamp = stamp;
+  return Done();
+}
+
+DosResult<bool> PosixDos::Delete(DosName name) {
+  HostPath path;
+  if (!ResolveNamed(name, path)) return {path.code};
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return Failed(errno, path.parent_missing);
+  // DOS deletes neither directories nor read-only files.
+  if (S_ISDIR(st.st_mode)) return {kDosAccessDenied};
+  if (!S_ISLNK(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    return {kDosAccessDenied};
+  }
+  if (unlink(path.c_str()) != 0) return Failed(errno, path.parent_missing);
+  return Done();
+}
+
+DosResult<bool> PosixDos::Rename(DosName from, DosName to) {
+  HostPath source;
+  HostPath target;
+  if (!ResolveNamed(from, source)) return {source.code};
+  if (!ResolveNamed(to, target)) return {target.code};
+  if (source.drive != target.drive) return {kDosNotSameDevice};
+  int result = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system without the no-replace flag: check, then rename.
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0) return {kDosAccessDenied};
+    result = rename(source.c_str(), target.c_str());
+  }
+  if (result != 0) {
+    int error = errno;
+    if (error == ENOENT && !source.parent_missing) {
+      struct stat st;
+      // The source is there: what is missing is the target's directory.
+      if (lstat(source.c_str(), &st) == 0) return Failed(error, true);
+    }
+    return Failed(error, source.parent_missing);
+  }
+  return Done();
+}
+
+DosResult<bool> PosixDos::MakeDirectory(DosName name) {
+  HostPath path;
+  if (!ResolveNamed(name, path)) return {path.code};
+  if (mkdir(path.c_str(), 0777) != 0) return Failed(errno, path.parent_missing);
+  return Done();
+}
+
+DosResult<bool> PosixDos::FindFirst(DosName pattern, std::uint8_t attributes,
+                                    std::span<std::uint8_t, kFindRecordSize> record) {
+  // A failed start must not leave the record continuing an older search.
+  std::fill(record.begin(), record.begin() + FindRecordLayout::kAttribute, 0);
+  HostPath directory;
+  DosName last = paths_.ResolveDirectory(pattern, directory);
+  if (!directory.ok()) return {directory.code};
+  ShortName form;
+  if (!ParsePattern(last, form)) return {kDosPathNotFound};
+  DIR* dir = opendir(directory.c_str());
+  // Whatever is missing, it is the directory of the pattern.
+  if (dir == nullptr) return Failed(errno, true);
+  return searches_.First(dir, form, attributes, record);
+}
+
+DosResult<bool> PosixDos::FindNext(std::span<std::uint8_t, kFindRecordSize> record) {
+  return searches_.Next(record);
+}
+
+}  // namespace kvt::host

@@ -1,0 +1,117 @@
+#include "host/lines/exec_line.h"
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "host/lines/pseudo_terminal.h"
+#include "host/lines/termios_format.h"
+
+namespace kvt::host {
+
+namespace {
+
+constexpr char kShell[] = "/bin/sh";
+
+// How long a command may take to end after its group was told to; then
+// it is killed.
+constexpr int kEndGraceSteps = 100;
+constexpr long kEndGraceStepNanos = 2'000'000;
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void RunChild(int slave, char* const argv[]) {
+  setsid();
+  ioctl(slave, TIOCSCTTY, 0);
+  dup2(slave, STDIN_FILENO);
+  dup2(slave, STDOUT_FILENO);
+  dup2(slave, STDERR_FILENO);
+  close_range(3, ~0u, 0);
+  // The command starts with the dispositions and mask a shell would give
+  // it, not the ones the system set for itself.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    sigaction(signal_number, &default_action, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execv(kShell, argv);
+  _exit(127);
+}
+
+}  // namespace
+
+OpenResult ExecLine::Open(const std::string& command, const std::string& spec) {
+  if (command.empty()) return OpenResult::Failure(spec, "no command given");
+  PseudoTerminal pair;
+  if (!MakePseudoTerminal(pair)) return OpenResult::Failure(spec, std::strerror(errno));
+
+  std::string shell_name = "sh", option = "-c", text = command;
+  char* argv[] = {shell_name.data(), option.data(), text.data(), nullptr};
+  pid_t child = fork();
+  if (child < 0) return OpenResult::Failure(spec, std::strerror(errno));
+  if (child == 0) RunChild(pair.slave.get(), argv);
+  // Only the command holds the slave now, so the master reports its end.
+  pair.slave.Reset();
+  return OpenResult{std::unique_ptr<Line>(new ExecLine(std::move(pair.master), spec, child)), {}};
+}
+
+ExecLine::ExecLine(UniqueFd master, std::string spec, pid_t child)
+    : FdLine(std::move(master), std::move(spec)), child_(child) {}
+
+ExecLine::~ExecLine() {
+  if (Reap()) return;
+  // Its pid cannot have been reused while it is unreaped, so the group is
+  // still the command's. The child itself is told too: just after the fork
+  // it may not have made its group yet.
+  for (int signal_number : {SIGHUP, SIGTERM, SIGCONT}) {
+    kill(-child_, signal_number);
+    kill(child_, signal_number);
+  }
+  timespec step{0, kEndGraceStepNanos};
+  for (int i = 0; i < kEndGraceSteps; ++i) {
+    if (Reap()) return;
+    nanosleep(&step, nullptr);
+  }
+  kill(-child_, SIGKILL);
+  kill(child_, SIGKILL);
+  while (waitpid(child_, &status_, 0) < 0 && errno == EINTR) {
+  }
+}
+
+bool ExecLine::Closed() const {
+  if (!FdLine::Closed()) return false;
+  Reap();
+  return true;
+}
+
+void ExecLine::SetFormat(const LineFormat& format) {
+  if (Closed()) return;
+  termios attributes{};
+  if (tcgetattr(fd(), &attributes) != 0) return;
+  if (ApplyLineFormat(attributes, format)) tcsetattr(fd(), TCSANOW, &attributes);
+}
+
+void ExecLine::OnClosed() {
+  Reap();
+}
+
+bool ExecLine::Reap() const {
+  if (status_ >= 0) return true;
+  int status = 0;
+  pid_t done = waitpid(child_, &status, WNOHANG);
+  if (done == child_ || (done < 0 && errno == ECHILD)) {
+    status_ = done == child_ ? status : 0;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kvt::host

@@ -1,0 +1,48 @@
+#include "host/lines/fd_line.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kvt::host {
+
+namespace {
+// Errors after which the descriptor is worth trying again later.
+bool Transient(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+}  // namespace
+
+FdLine::FdLine(UniqueFd fd, std::string name) : fd_(std::move(fd)), name_(std::move(name)) {}
+
+std::size_t FdLine::Read(std::span<std::uint8_t> buffer) {
+  if (closed_ || buffer.empty()) return 0;
+  ssize_t n = ::read(fd_.get(), buffer.data(), buffer.size());
+  if (n > 0) return static_cast<std::size_t>(n);
+  // End of file, EIO from a pty whose other side closed, a reset
+  // connection: the far side is gone.
+  if (n == 0 || !Transient(errno)) MarkClosed();
+  return 0;
+}
+
+std::size_t FdLine::Write(std::span<const std::uint8_t> data) {
+  if (closed_) return data.size();
+  if (data.empty()) return 0;
+  ssize_t n = WriteSome(data.data(), data.size());
+  if (n >= 0) return static_cast<std::size_t>(n);
+  if (Transient(errno)) return 0;
+  MarkClosed();
+  return data.size();
+}
+
+ssize_t FdLine::WriteSome(const std::uint8_t* data, std::size_t size) {
+  return ::write(fd_.get(), data, size);
+}
+
+void FdLine::MarkClosed() {
+  if (closed_) return;
+  closed_ = true;
+  OnClosed();
+}
+
+}  // namespace kvt::host

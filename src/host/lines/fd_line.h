@@ -1,0 +1,53 @@
+// The part every descriptor-backed line shares: non-blocking reads and
+// writes, and the end of the far side. A read that finds the peer gone (end
+// of file, a hung-up pty or tty, a reset connection) closes the line for
+// good, so the idle wait is never woken again by a dead descriptor.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "host/lines/line.h"
+#include "host/lines/unique_fd.h"
+
+namespace kvt::host {
+
+class FdLine : public Line {
+ public:
+  bool HasWire() const override { return false; }
+  // -1 once the line is closed.
+  int WaitFd() const override { return closed_ ? -1 : fd_.get(); }
+  // 0 when nothing has arrived, and always after the line closed.
+  std::size_t Read(std::span<std::uint8_t> buffer) override;
+  // Once the line is closed the bytes are taken and dropped, as a wire
+  // with nobody at its end would, so senders never wait on a dead line.
+  std::size_t Write(std::span<const std::uint8_t> data) override;
+  bool Closed() const override { return closed_; }
+
+  // A line without a wire has no format, no modem lines and no break; the
+  // backends that have them override these.
+  void SetFormat(const LineFormat& /*format*/) override {}
+  void SetModemControl(bool /*dtr*/, bool /*rts*/) override {}
+  ModemStatus GetModemStatus() override { return ModemStatus{}; }
+  void SetBreak(bool /*on*/) override {}
+
+  std::string Name() const override { return name_; }
+
+ protected:
+  FdLine(UniqueFd fd, std::string name);
+
+  int fd() const { return fd_.get(); }
+  // Marks the far side gone; OnClosed runs once.
+  void MarkClosed();
+  virtual void OnClosed() {}
+  // One write attempt; a socket overrides it to avoid SIGPIPE.
+  virtual ssize_t WriteSome(const std::uint8_t* data, std::size_t size);
+
+ private:
+  UniqueFd fd_;
+  std::string name_;
+  bool closed_ = false;
+};
+
+}  // namespace kvt::host

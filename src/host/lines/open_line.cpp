@@ -1,0 +1,42 @@
+#include "host/lines/open_line.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "host/lines/exec_line.h"
+#include "host/lines/loopback_line.h"
+#include "host/lines/pty_line.h"
+#include "host/lines/tcp_line.h"
+#include "host/lines/tty_line.h"
+
+namespace kvt::host {
+
+namespace {
+
+constexpr std::string_view kExecPrefix = "exec:";
+constexpr std::string_view kTcpPrefix = "tcp:";
+
+void Tell(const LineOptions& options, const std::string& text) {
+  if (options.notice) {
+    options.notice(text);
+  } else {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+}
+
+}  // namespace
+
+OpenResult OpenLine(const std::string& spec, const LineOptions& options) {
+  if (spec.empty()) return OpenResult{nullptr, "empty line spec"};
+  if (spec == "pty") {
+    OpenResult result = PtyLine::Open();
+    if (result.line) Tell(options, "pty: " + static_cast<PtyLine&>(*result.line).slave_path());
+    return result;
+  }
+  if (spec == "loopback") return OpenResult{std::make_unique<LoopbackLine>(), {}};
+  if (spec.starts_with(kExecPrefix)) return ExecLine::Open(spec.substr(kExecPrefix.size()), spec);
+  if (spec.starts_with(kTcpPrefix)) return TcpLine::Open(spec.substr(kTcpPrefix.size()), spec);
+  return TtyLine::Open(spec);
+}
+
+}  // namespace kvt::host

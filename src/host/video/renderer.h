@@ -1,0 +1,22 @@
+// What the rest of the program asks of whatever shows video memory: the
+// terminal renderer on a real terminal, the headless screen otherwise. It is
+// a machine device (redraws come due at safe points and before idle waits)
+// and the bell.
+#pragma once
+
+#include "host/machine/machine.h"
+#include "host/video/bell.h"
+
+namespace kvt::host {
+
+class Renderer : public Device, public Bell {
+ public:
+  // Shows now what changed since the last drawing.
+  virtual void Flush() = 0;
+  // Hands the terminal to a child program (the DOS shell) and takes it back
+  // afterwards, drawing everything again.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+};
+
+}  // namespace kvt::host

@@ -1,0 +1,57 @@
+// The user's terminal while kvt runs: raw mode for the keyboard, the
+// alternate screen for the renderer, and the promise to give the terminal
+// back as it was on every way out (normal exit, SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, and the crashes SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT).
+//
+// The signal handlers need the saved terminal mode and the reset string
+// without any object to reach them through: that record is the program's one
+// mutable global, written only while no handler can run and read only by
+// async-signal-safe code (write(2), tcsetattr(3)). One session is active at
+// a time.
+#pragma once
+
+#include <string>
+
+#include "host/video/terminal_io.h"
+
+namespace kvt::host {
+
+class TerminalSession final : public TerminalIo {
+ public:
+  // in_fd is read by the keyboard; out_fd gets the drawing. Usually 0 and 1.
+  TerminalSession(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+  ~TerminalSession() override { Stop(); }
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Saves the terminal mode, installs the handlers, enters raw mode and the
+  // alternate screen. Returns false with a one-line reason (not a terminal,
+  // another session active) and changes nothing then.
+  bool Start(std::string& error);
+  // Gives the terminal back; also done by the destructor. Idempotent.
+  void Stop();
+  bool active() const { return active_; }
+
+  int in_fd() const { return in_fd_; }
+  int out_fd() const { return out_fd_; }
+
+  void Write(const char* data, std::size_t size) override;
+  TerminalSize Size() override;
+  const TerminalStrings& strings() const override { return strings_; }
+  int resize_fd() const override { return resize_fd_; }
+  bool ResizeSeen() override;
+  void Suspend() override;
+  void Resume() override;
+
+ private:
+  void EnterRawMode();
+
+  int in_fd_;
+  int out_fd_;
+  int resize_fd_ = -1;
+  bool active_ = false;
+  bool suspended_ = false;
+  TerminalStrings strings_;
+};
+
+}  // namespace kvt::host

@@ -1,0 +1,147 @@
+// Runs the terminal renderer and keyboard on the real terminal it is started
+// in, for the tmux tests: draws a fixed test screen (double-byte and
+// half-width text, narrow pairs followed by text, every control byte put
+// raw, coloured cells), then shows every key it reads as four hex digits
+// on rows 20 to 23 until "q" is typed. "b" rings the bell through the
+// speaker ports.
+//
+//   screen_driver [--ready FILE]   FILE gets the process id once the screen
+//                                  is drawn
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/clock/clock.h"
+#include "host/keyboard/terminal_keyboard.h"
+#include "host/machine/machine.h"
+#include "host/ports/speaker.h"
+#include "host/video/cell_glyphs.h"
+#include "host/video/cp932_table.h"
+#include "host/video/terminal_renderer.h"
+#include "host/video/terminal_session.h"
+#include "host/video/video_memory.h"
+
+namespace {
+
+using kvt::host::Cell;
+using kvt::host::VideoMemory;
+
+// Every cell of the test screen goes through here; the console's output
+// engine can take its place without changing what is drawn.
+void PutBytes(VideoMemory& video, int row, int column, const char* bytes, std::size_t size,
+              std::uint8_t attr = 0x07) {
+  for (std::size_t i = 0; i < size; ++i) {
+    video.Put(row, column + static_cast<int>(i), Cell{static_cast<std::uint8_t>(bytes[i]), attr});
+  }
+}
+void Put(VideoMemory& video, int row, int column, const char* text, std::uint8_t attr = 0x07) {
+  PutBytes(video, row, column, text, std::strlen(text), attr);
+}
+
+void FillTestScreen(VideoMemory& video) {
+  Put(video, 0, 0, "kanji:");
+  Put(video, 0, 10, "\x8A\xBF\x8E\x9A");  // 漢字
+  Put(video, 0, 14, "|end");
+  Put(video, 1, 0, "kana:");
+  Put(video, 1, 10, "\xB6\xC0\xB6\xC5");  // ｶﾀｶﾅ
+  Put(video, 1, 14, "|end");
+  Put(video, 2, 0, "narrow:");
+  Put(video, 2, 10, "\x84\x9F");  // ─ (box drawing, width 1)
+  Put(video, 2, 12, "text");
+  Put(video, 2, 20, "\x81\x9B");  // ○
+  Put(video, 2, 22, "x");
+  Put(video, 2, 24, "\x83\xBF");  // α
+  Put(video, 2, 26, "y");
+
+  Put(video, 3, 0, "ctrl:");
+  char controls[32];
+  for (int i = 0; i < 31; ++i) controls[i] = static_cast<char>(i + 1);
+  controls[31] = '\x7F';
+  PutBytes(video, 3, 10, controls, sizeof controls);
+  Put(video, 3, 42, "|after");
+
+  Put(video, 4, 0, "high:");
+  Put(video, 4, 10, "\x80\xA0\xFD\xFE\xFF");
+  Put(video, 4, 15, "|after");
+  PutBytes(video, 4, 24, "\x88 Z", 3);  // a lead byte without its trail
+  Put(video, 4, 30, "\x85\x40|z");      // a pair that is no character
+
+  Put(video, 5, 0, "RED", 0x0C);        // bright red on black
+  Put(video, 5, 10, "BLUE", 0x1F);      // bright white on blue
+  Put(video, 5, 20, "BRIGHTBG", 0xE0);  // black on bright yellow
+  Put(video, 5, 30, "CYAN", 0x03);      // cyan on black
+
+  PutBytes(video, 6, 0, "\0\0\0\0\0", 5);  // byte 0 shows blank
+  Put(video, 6, 5, "zero");
+  Put(video, 7, 0, "half");
+  Put(video, 7, 79, "\x88");  // a lead byte in the last column
+
+  std::string last(78, 'x');
+  Put(video, 24, 0, last.c_str());
+  Put(video, 24, 78, "\x8A\xBF");  // 漢 in the bottom-right corner
+
+  video.SetCursorPosition(10, 5);
+  video.SetCursorShape(6, 7);
+}
+
+void ShowKey(VideoMemory& video, int index, std::uint16_t key) {
+  constexpr int kPerRow = 16;
+  int row = 20 + (index / kPerRow) % 4;
+  int column = (index % kPerRow) * 5;
+  char hex[6];
+  std::snprintf(hex, sizeof hex, "%04X", key);
+  Put(video, row, column, hex);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* ready = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--ready") == 0 && i + 1 < argc) ready = argv[++i];
+  }
+
+  kvt::host::RealClock clock;
+  kvt::host::Machine machine(clock);
+  kvt::host::Cp932Table table;
+  kvt::host::CellGlyphs glyphs(table);
+  VideoMemory video;
+  kvt::host::TerminalSession session(0, 1);
+  std::string error;
+  if (!session.Start(error)) {
+    std::fprintf(stderr, "screen_driver: %s\n", error.c_str());
+    return 1;
+  }
+  kvt::host::TerminalRenderer renderer(video, glyphs, session, clock);
+  kvt::host::TerminalKeyboard keyboard(session.in_fd(), machine, table, renderer);
+  kvt::host::Speaker speaker(renderer);
+  speaker.Map(machine.ports());
+  machine.Attach(renderer);
+  machine.Attach(keyboard);
+
+  FillTestScreen(video);
+  renderer.Flush();
+  if (ready != nullptr) {
+    if (FILE* f = std::fopen(ready, "w")) {
+      std::fprintf(f, "%d\n", static_cast<int>(getpid()));
+      std::fclose(f);
+    }
+  }
+
+  for (int n = 0; !keyboard.hung_up(); ++n) {
+    std::uint16_t key = keyboard.ReadKey();
+    if ((key & 0xFF) == 'q') break;
+    if ((key & 0xFF) == 'b') {
+      machine.Out(0x43, 0xB6);  // channel 2, square wave, divisor 1193 (1 kHz)
+      machine.Out(0x42, 1193 & 0xFF);
+      machine.Out(0x42, 1193 >> 8);
+      machine.Out(0x61, static_cast<std::uint8_t>(machine.In(0x61) | 0x03));
+      machine.Out(0x61, static_cast<std::uint8_t>(machine.In(0x61) & ~0x03));
+    }
+    ShowKey(video, n, key);
+  }
+  renderer.Flush();
+  return 0;
+}

@@ -1,0 +1,53 @@
+// The serial driver on a real host line: the emulated machine and a 16550A
+// on COM1 in front of a tty, pty, exec:, tcp: or loopback line, the DOS
+// services, and a System with the driver installed and the UART programmed
+// from a settings string. The clock is the caller's: the real one where
+// descriptors must wake the idle wait, the fake one where only time passes.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "core/system.h"
+#include "host/dos/posix_dos.h"
+#include "host/lines/line.h"
+#include "host/uart/uart.h"
+#include "serial/line_settings.h"
+#include "serial/uart_driver.h"
+
+namespace kvt {
+
+struct RealLineRig {
+  RealLineRig(host::Clock& clock_in, std::unique_ptr<host::Line> line_in)
+      : clock(clock_in),
+        machine(clock),
+        line(std::move(line_in)),
+        uart(machine, *line, host::UartModel::k16550A, 0x3F8, 4),
+        dos(machine, {}, {}),
+        sys(Host{&clock, &machine, &dos, &uart}) {
+    sys.serial.com_port = 1;
+    InstallUart(sys);
+    ResetRings(sys);
+    ResetFlowState(sys);
+    ProgramUart(sys);
+  }
+  ~RealLineRig() { ReleaseUart(sys); }
+
+  bool Apply(std::string_view settings) {
+    return ParseSettingsString(
+        sys,
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(settings.data()),
+                                      settings.size()),
+        SettingsPurpose::kApply);
+  }
+
+  host::Clock& clock;
+  host::Machine machine;
+  std::unique_ptr<host::Line> line;
+  host::Uart uart;
+  host::PosixDos dos;
+  System sys;
+};
+
+}  // namespace kvt

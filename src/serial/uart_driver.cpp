@@ -24,6 +24,11 @@ constexpr std::uint8_t kMsrCts = 0x10;
 constexpr std::uint8_t kXon = 0x11;
 constexpr std::uint8_t kXoff = 0x13;
 
+// The index after i in a ring of the given size.
+std::uint16_t Next(std::uint16_t i, std::uint16_t size) {
+  return i + 1 == size ? 0 : static_cast<std::uint16_t>(i + 1);
+}
+
 host::Machine& M(System& sys) {
   return *sys.host.machine;
 }
@@ -35,7 +40,7 @@ void StoreReceived(System& sys, std::uint8_t b) {
   ReceiveRing& ring = s.receive_ring;
   if (ring.count < kReceiveRingSize) {
     ring.data[ring.write_index] = b;
-    ring.write_index = static_cast<std::uint16_t>((ring.write_index + 1) % kReceiveRingSize);
+    ring.write_index = Next(ring.write_index, kReceiveRingSize);
     ++ring.count;
   }
   if (ring.count > kStopPeerAbove && s.flow_mode != kFlowNone && !s.peer_stopped) {
@@ -73,7 +78,7 @@ void TransmitPart(System& sys, std::uint8_t lsr) {
       return;
     } else {
       std::uint8_t b = ring.data[ring.read_index];
-      ring.read_index = static_cast<std::uint16_t>((ring.read_index + 1) % kTransmitRingSize);
+      ring.read_index = Next(ring.read_index, kTransmitRingSize);
       --ring.count;
       s.stall_count = 0;
       m.Out(s.ports.data, b);
@@ -204,7 +209,7 @@ std::optional<std::uint8_t> ReadReceived(System& sys) {
   ReceiveRing& ring = s.receive_ring;
   if (ring.count == 0) return std::nullopt;
   std::uint8_t b = ring.data[ring.read_index];
-  ring.read_index = static_cast<std::uint16_t>((ring.read_index + 1) % kReceiveRingSize);
+  ring.read_index = Next(ring.read_index, kReceiveRingSize);
   --ring.count;
   if (ring.count < kResumePeerBelow && s.peer_stopped) {
     s.peer_stopped = 0;
@@ -229,7 +234,7 @@ void QueueTransmit(System& sys, std::uint8_t b) {
   TransmitRing& ring = s.transmit_ring;
   if (ring.count < kTransmitRingSize) {
     ring.data[ring.write_index] = b;
-    ring.write_index = static_cast<std::uint16_t>((ring.write_index + 1) % kTransmitRingSize);
+    ring.write_index = Next(ring.write_index, kTransmitRingSize);
     ++ring.count;
   }
   M(sys).Out(s.ports.interrupt_enable, kIerTransmit);

@@ -77,11 +77,6 @@ void Machine::LookAtClock() {
   if (now - last_device_poll_ >= kDevicePollInterval) PollDevices(now);
 }
 
-void Machine::ReceivePoll() {
-  for (int i = 0; i < device_count_; ++i) devices_[i]->ReceivePoll(last_clock_read_);
-  SafePoint();
-}
-
 void Machine::SleepFor(Nanos extra_deadline) {
   WaitSet set;
   for (int i = 0; i < device_count_; ++i) devices_[i]->AddWaits(set);

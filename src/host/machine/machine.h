@@ -105,7 +105,10 @@ class Machine {
   // A poll of received data: tells the devices, then a safe point. The time
   // handed to the devices is that of the last clock read, not a fresh one:
   // a receive poll comes once per byte taken.
-  void ReceivePoll();
+  void ReceivePoll() {
+    for (int i = 0; i < device_count_; ++i) devices_[i]->ReceivePoll(last_clock_read_);
+    SafePoint();
+  }
   // A device has an event of its own at the given time (a UART's transmitter
   // emptying, the next byte off a wire): the devices' Timed runs at the first
   // safe point that sees the clock past it, sooner than the next poll.

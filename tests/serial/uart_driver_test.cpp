@@ -259,34 +259,38 @@ TEST(UartDriverFlow, FlowBytesAreSwallowedOnlyUnderXonXoff) {
 }
 
 TEST(UartDriverStall, CtsHeldOffStallsAfterFiveRunsUntilProgrammedAgain) {
-  SerialRig rig;
-  rig.line.SetCts(false);
-  rig.Poll();
-  std::uint64_t before = rig.machine.interrupts_delivered();
-  SendByte(rig.sys, 'x');
-  EXPECT_EQ(rig.machine.interrupts_delivered() - before, 5u);
-  EXPECT_EQ(rig.sys.serial.transmit_stalled, 1);
-  EXPECT_EQ(rig.machine.In(0x3F9), 0x00);  // interrupt enable left at 0
+  for (bool wire : {false, true}) {
+    SCOPED_TRACE(wire ? "with a wire" : "without a wire");
+    SerialRig rig(wire);
+    rig.line.SetCts(false);
+    rig.Poll();
+    std::uint64_t before = rig.machine.interrupts_delivered();
+    SendByte(rig.sys, 'x');
+    EXPECT_EQ(rig.machine.interrupts_delivered() - before, 5u);
+    EXPECT_EQ(rig.sys.serial.transmit_stalled, 1);
+    EXPECT_EQ(rig.machine.In(0x3F9), 0x00);  // interrupt enable left at 0
 
-  // Stalled: later bytes are dropped, nothing goes out, nothing comes in,
-  // and neither CTS coming back nor a kick helps.
-  SendByte(rig.sys, 'y');
-  EXPECT_EQ(rig.sys.serial.transmit_ring.count, 1);
-  rig.line.Arrive(rig.clock.Peek(), "in");
-  rig.line.SetCts(true);
-  rig.RunFor(50 * host::kMilli);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(ReadReceived(rig.sys), std::nullopt);
-  KickTransmitter(rig.sys);
-  rig.RunFor(50 * host::kMilli);
-  EXPECT_TRUE(rig.line.sent().empty());
-  EXPECT_EQ(rig.sys.serial.transmit_stalled, 1);
+    // Stalled: later bytes are dropped, nothing goes out, nothing comes in,
+    // and neither CTS coming back nor a kick helps.
+    SendByte(rig.sys, 'y');
+    EXPECT_EQ(rig.sys.serial.transmit_ring.count, 1);
+    rig.line.Arrive(rig.clock.Peek(), "in");
+    rig.line.SetCts(true);
+    rig.RunFor(50 * host::kMilli);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(ReadReceived(rig.sys), std::nullopt);
+    KickTransmitter(rig.sys);
+    rig.RunFor(50 * host::kMilli);
+    EXPECT_TRUE(rig.line.sent().empty());
+    EXPECT_EQ(rig.sys.serial.transmit_stalled, 1);
 
-  ProgramUart(rig.sys);
-  EXPECT_EQ(rig.sys.serial.transmit_stalled, 0);
-  EXPECT_EQ(rig.ReadAll(), "in");  // the bytes waited with the peer
-  KickTransmitter(rig.sys);
-  rig.RunFor(5 * host::kMilli);
-  EXPECT_EQ(rig.line.SentText(), "x");
+    ProgramUart(rig.sys);
+    EXPECT_EQ(rig.sys.serial.transmit_stalled, 0);
+    rig.RunFor(5 * host::kMilli);
+    EXPECT_EQ(rig.ReadAll(), "in");  // the bytes waited in the UART or with the peer
+    KickTransmitter(rig.sys);
+    rig.RunFor(5 * host::kMilli);
+    EXPECT_EQ(rig.line.SentText(), "x");
+  }
 }
 
 TEST(UartDriverStall, PeerXoffDoesNotCountTowardTheStall) {

@@ -123,11 +123,11 @@ class Uart final : public PortDevice, public Device {
   // Drives the interrupt output; pulse makes a fresh edge even when the
   // output was already high.
   void UpdateInterrupt(bool pulse = false) {
-    // The conditions as interrupt enable bits: received data 01h,
-    // transmitter empty 02h, modem status 08h.
-    unsigned pending = (rx_count_ > 0 ? 0x01u : 0u) | (thre_interrupt_ ? 0x02u : 0u) |
-                       ((msr_ & 0x0F) ? 0x08u : 0u);
-    bool level = (mcr_ & 0x08) && (ier_ & pending);  // OUT2 gates the output
+    // OUT2 gates the output; then each enabled condition: received data,
+    // transmitter empty, modem status.
+    bool level = (mcr_ & 0x08) && ier_ != 0 &&
+                 (((ier_ & 0x01) && rx_count_ > 0) || ((ier_ & 0x02) && thre_interrupt_) ||
+                  ((ier_ & 0x08) && (msr_ & 0x0F)));
     if (level == intr_ && !pulse) return;
     if (pulse && level && intr_) machine_.pic().SetLine(irq_, false);
     machine_.pic().SetLine(irq_, level);

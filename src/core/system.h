@@ -4,10 +4,15 @@
 // the system with a fake clock, a scripted line and a headless screen.
 #pragma once
 
+#include "console/console_state.h"
+#include "core/core_state.h"
+#include "core/startup_settings.h"
 #include "core/terminal_options.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_services.h"
+#include "host/keyboard/keyboard_bios.h"
 #include "host/machine/machine.h"
+#include "host/video/video_memory.h"
 #include "platform/platform_state.h"
 #include "serial/serial_state.h"
 
@@ -21,6 +26,8 @@ struct Host {
   host::Clock* clock = nullptr;
   host::Machine* machine = nullptr;
   host::DosServices* dos = nullptr;
+  host::VideoMemory* video = nullptr;
+  host::KeyboardBios* keyboard = nullptr;
   // The emulated UART of the chosen port: the transmit path asks it whether
   // the line has a wire and how long a character takes, to pace senders.
   host::Uart* uart = nullptr;
@@ -31,6 +38,9 @@ struct System {
 
   Host host;
   PlatformState platform;
+  StartupSettings startup;
+  CoreState core;
+  ConsoleState console;
   SerialState serial;
   TerminalOptions terminal;
 };

@@ -25,7 +25,7 @@ struct RealLineRig {
         line(std::move(line_in)),
         uart(machine, *line, host::UartModel::k16550A, 0x3F8, 4),
         dos(machine, {}, {}),
-        sys(Host{&clock, &machine, &dos, &uart}) {
+        sys(Host{.clock = &clock, .machine = &machine, .dos = &dos, .uart = &uart}) {
     sys.serial.com_port = 1;
     InstallUart(sys);
     ResetRings(sys);

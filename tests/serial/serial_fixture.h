@@ -24,7 +24,7 @@ struct SerialRig {
       : line(clock, wire),
         uart(machine, line, model, com_port <= 1 ? 0x3F8 : 0x2F8, com_port <= 1 ? 4 : 3),
         dos(machine, {}, {}),
-        sys(Host{&clock, &machine, &dos, &uart}) {
+        sys(Host{.clock = &clock, .machine = &machine, .dos = &dos, .uart = &uart}) {
     sys.serial.com_port = com_port;
     InstallUart(sys);
     ResetRings(sys);

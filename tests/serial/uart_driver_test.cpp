@@ -91,7 +91,7 @@ TEST(UartDriverProgram, FifoProbeAndRegisterSequence) {
     host::PosixDos dos(machine, {}, {});
     RegisterRecorder recorder(row.iir_after_probe);
     ASSERT_TRUE(machine.ports().Map(0x3F8, 0x3FF, recorder));
-    System sys(Host{&clock, &machine, &dos, nullptr});
+    System sys(Host{.clock = &clock, .machine = &machine, .dos = &dos});
     sys.serial.line_settings.baud_index = 9;  // 19200: divisor 6
     sys.serial.line_settings.mode = 0xFC;     // 8 bits, 2 stop, even parity
     InstallUart(sys);

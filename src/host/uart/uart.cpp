@@ -324,7 +324,12 @@ void Uart::AddWaits(WaitSet& set) {
     events |= POLLIN;
     set.WakeAt(line_.WakeAt());
   }
-  if (open && !output_.empty()) events |= POLLOUT;
+  if (open && !output_.empty()) {
+    events |= POLLOUT;
+    // A line without a descriptor (loopback) cannot announce room: flush
+    // at once instead of sleeping on output that nothing will wake.
+    if (line_.WaitFd() < 0) set.WakeAt(0);
+  }
   if (events != 0) set.Add(line_.WaitFd(), events);
   if (wire_) {
     if (thr_full_) set.WakeAt(thr_done_at_);

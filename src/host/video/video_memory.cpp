@@ -1,35 +1,14 @@
 #include "host/video/video_memory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kvt::host {
-
-namespace {
-bool OnScreen(int row, int column) {
-  return row >= 0 && row < VideoMemory::kRows && column >= 0 && column < VideoMemory::kColumns;
-}
-}  // namespace
-
-Cell VideoMemory::At(int row, int column) const {
-  return OnScreen(row, column) ? cells_[row][column] : Cell{};
-}
-
-void VideoMemory::Put(int row, int column, Cell cell) {
-  if (!OnScreen(row, column)) return;
-  cells_[row][column] = cell;
-  Touch(row);
-}
-
-void VideoMemory::SetCursorPosition(int row, int column) {
-  cursor_.row = static_cast<std::uint8_t>(std::clamp(row, 0, kRows - 1));
-  cursor_.column = static_cast<std::uint8_t>(std::clamp(column, 0, kColumns - 1));
-  ++generation_;
-}
 
 void VideoMemory::SetCursorShape(std::uint8_t start, std::uint8_t end) {
   cursor_start_ = start;
   cursor_end_ = end;
-  ++generation_;
+  changed_ = true;
 }
 
 void VideoMemory::Scroll(int lines, std::uint8_t attr, int top, int left, int bottom, int right,
@@ -42,11 +21,29 @@ void VideoMemory::Scroll(int lines, std::uint8_t attr, int top, int left, int bo
   int height = bottom - top + 1;
   if (lines <= 0 || lines > height) lines = height;
   const Cell blank{0x20, attr};
+  const int width = right - left + 1;
+  // The terminal scrolls on nearly every line it receives: full-width rows
+  // move as one block, narrower ones with one copy per row segment.
+  if (width == kColumns && lines < height) {
+    const int kept = height - lines;
+    Cell* to = &cells_[up ? top : top + lines][0];
+    const Cell* from = &cells_[up ? top + lines : top][0];
+    std::memmove(to, from, sizeof(Cell) * kColumns * static_cast<std::size_t>(kept));
+    const int first_blank = up ? bottom - lines + 1 : top;
+    std::fill_n(&cells_[first_blank][0], kColumns * lines, blank);
+    for (int row = top; row <= bottom; ++row) Touch(row);
+    return;
+  }
   for (int i = 0; i < height; ++i) {
     int row = up ? top + i : bottom - i;
     int from = up ? row + lines : row - lines;
     bool inside = up ? from <= bottom : from >= top;
-    for (int c = left; c <= right; ++c) cells_[row][c] = inside ? cells_[from][c] : blank;
+    Cell* to = &cells_[row][left];
+    if (inside) {
+      std::copy_n(&cells_[from][left], width, to);
+    } else {
+      std::fill_n(to, width, blank);
+    }
     Touch(row);
   }
 }
@@ -76,10 +73,18 @@ void VideoMemory::WriteCharAtCursor(std::uint8_t ch, int count) {
   }
 }
 
+std::uint32_t VideoMemory::dirty_rows() const {
+  std::uint32_t rows = 0;
+  for (int row = 0; row < kRows; ++row) {
+    if (row_dirty_[row]) rows |= 1u << row;
+  }
+  return rows;
+}
+
 std::uint32_t VideoMemory::TakeDirtyRows() {
-  std::uint32_t d = dirty_;
-  dirty_ = 0;
-  return d;
+  std::uint32_t rows = dirty_rows();
+  row_dirty_.fill(false);
+  return rows;
 }
 
 }  // namespace kvt::host

@@ -4,6 +4,7 @@
 // from here, and the renderers draw what changed, row by row.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -26,12 +27,23 @@ class VideoMemory {
   static constexpr int kColumns = 80;
 
   // Direct cell access; positions outside the screen read a blank and are
-  // not written.
-  Cell At(int row, int column) const;
-  void Put(int row, int column, Cell cell);
+  // not written. Inline, like the cursor position: the terminal output
+  // engine makes these calls for every byte it writes.
+  Cell At(int row, int column) const {
+    return OnScreen(row, column) ? cells_[row][column] : Cell{};
+  }
+  void Put(int row, int column, Cell cell) {
+    if (!OnScreen(row, column)) return;
+    cells_[row][column] = cell;
+    Touch(row);
+  }
 
   // int 10h 02h and 03h. Positions are clamped to the screen.
-  void SetCursorPosition(int row, int column);
+  void SetCursorPosition(int row, int column) {
+    cursor_.row = static_cast<std::uint8_t>(std::clamp(row, 0, kRows - 1));
+    cursor_.column = static_cast<std::uint8_t>(std::clamp(column, 0, kColumns - 1));
+    changed_ = true;
+  }
   CursorPosition GetCursorPosition() const { return cursor_; }
   // int 10h 01h: scan lines start and end; start bit 20h hides the cursor.
   void SetCursorShape(std::uint8_t start, std::uint8_t end);
@@ -55,13 +67,24 @@ class VideoMemory {
   // Change tracking for renderers: a bit per row changed since the last
   // TakeDirtyRows, and a counter bumped by every change (cursor included).
   std::uint32_t TakeDirtyRows();
-  std::uint32_t dirty_rows() const { return dirty_; }
-  std::uint64_t generation() const { return generation_; }
+  std::uint32_t dirty_rows() const;
+  // The counter moves when it is read after a change, so a change costs a
+  // plain store and no read-modify-write chain from one byte to the next.
+  std::uint64_t generation() const {
+    if (changed_) {
+      ++generation_;
+      changed_ = false;
+    }
+    return generation_;
+  }
 
  private:
+  static bool OnScreen(int row, int column) {
+    return row >= 0 && row < kRows && column >= 0 && column < kColumns;
+  }
   void Touch(int row) {
-    dirty_ |= 1u << row;
-    ++generation_;
+    row_dirty_[row] = true;
+    changed_ = true;
   }
   void Scroll(int lines, std::uint8_t attr, int top, int left, int bottom, int right, bool up);
 
@@ -69,8 +92,15 @@ class VideoMemory {
   CursorPosition cursor_{};
   std::uint8_t cursor_start_ = 6;
   std::uint8_t cursor_end_ = 7;
-  std::uint32_t dirty_ = (1u << kRows) - 1;
-  std::uint64_t generation_ = 1;
+  std::array<bool, kRows> row_dirty_ = MakeAllDirty();
+  mutable bool changed_ = false;
+  mutable std::uint64_t generation_ = 1;
+
+  static constexpr std::array<bool, kRows> MakeAllDirty() {
+    std::array<bool, kRows> rows{};
+    for (bool& row : rows) row = true;
+    return rows;
+  }
 };
 
 }  // namespace kvt::host

@@ -1,0 +1,39 @@
+#include "console/beep.h"
+
+#include <cstdint>
+
+#include "core/system.h"
+#include "platform/timers.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr std::uint16_t kTimerControlPort = 0x43;
+constexpr std::uint16_t kTimerChannel2Port = 0x42;
+constexpr std::uint16_t kSpeakerPort = 0x61;
+// Channel 2, low byte then high byte, mode 3 (square wave), binary.
+constexpr std::uint8_t kChannel2SquareWave = 0xB6;
+constexpr std::uint32_t kTimerInputHz = 1'193'180;
+constexpr std::uint32_t kToneHz = 1'000;
+constexpr std::uint8_t kGateAndSpeaker = 0x03;
+constexpr std::uint8_t kToneHundredths = 6;
+
+}  // namespace
+
+void Beep(System& sys) {
+  if (sys.startup.beep_off) return;
+  host::Machine& machine = *sys.host.machine;
+  const std::uint16_t divisor = static_cast<std::uint16_t>(kTimerInputHz / kToneHz);
+  // The two divisor bytes must reach the latch as one pair.
+  machine.DisableInterrupts();
+  machine.Out(kTimerControlPort, kChannel2SquareWave);
+  machine.Out(kTimerChannel2Port, static_cast<std::uint8_t>(divisor & 0xFF));
+  machine.Out(kTimerChannel2Port, static_cast<std::uint8_t>(divisor >> 8));
+  machine.EnableInterrupts();
+  machine.Out(kSpeakerPort, machine.In(kSpeakerPort) | kGateAndSpeaker);
+  DelayHundredths(sys, kToneHundredths);
+  machine.Out(kSpeakerPort, machine.In(kSpeakerPort) & static_cast<std::uint8_t>(~kGateAndSpeaker));
+}
+
+}  // namespace kvt

@@ -1,0 +1,28 @@
+#include "console/console_dos_console.h"
+
+#include "console/terminal_output.h"
+#include "core/system.h"
+
+namespace kvt {
+
+std::uint8_t ConsoleDosConsole::ReadKeyNoEcho() {
+  if (pending_scan_ != 0) {
+    const std::uint8_t scan = pending_scan_;
+    pending_scan_ = 0;
+    return scan;
+  }
+  const std::uint16_t key = sys_.host.keyboard->ReadKey();
+  const std::uint8_t scan = static_cast<std::uint8_t>(key >> 8);
+  const std::uint8_t ch = static_cast<std::uint8_t>(key & 0xFF);
+  if (ch == 0 && scan != 0) {
+    pending_scan_ = scan;
+    return 0;
+  }
+  return ch;
+}
+
+void ConsoleDosConsole::WriteChar(std::uint8_t c) {
+  TerminalOutput(sys_, c);
+}
+
+}  // namespace kvt

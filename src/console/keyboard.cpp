@@ -1,0 +1,104 @@
+#include "console/keyboard.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "core/system.h"
+#include "platform/strings.h"
+
+namespace kvt {
+
+namespace {
+
+// How long a lead byte waits for its trail: the time the PC's 65,000 polls
+// of the keyboard took.
+constexpr host::Nanos kTrailWait = 100 * host::kMilli;
+// The keyboard is looked at again after this much sleep.
+constexpr host::Nanos kTrailPollInterval = 1 * host::kMilli;
+
+struct KeyBytes {
+  std::uint8_t first = 0;
+  std::uint8_t second = 0;  // 0: a one-byte result
+};
+
+// Extended keys by scan code. Keys not listed give their scan code as one
+// byte (Insert "R", End "O").
+constexpr std::array<KeyBytes, 256> MakeKeyTable() {
+  std::array<KeyBytes, 256> table{};
+  for (int scan = 0; scan < 256; ++scan) table[scan] = KeyBytes{static_cast<std::uint8_t>(scan)};
+  table[0x3B] = {kHotKeyPrefix, 0};     // F1: the main menu
+  table[0x3C] = {kHotKeyPrefix, 'C'};   // F2: start of program
+  table[0x3D] = {kHotKeyPrefix, 'F'};   // F3: RS-232C setting
+  table[0x3E] = {kHotKeyPrefix, 'B'};   // F4: log file
+  table[0x3F] = {kHotKeyPrefix, 'A'};   // F5: text file upload
+  table[0x40] = {kHotKeyPrefix, 'L'};   // F6: binary file download
+  table[0x41] = {kHotKeyPrefix, 'M'};   // F7: binary upload
+  table[0x42] = {kHotKeyPrefix, 'O'};   // F8: line editor
+  table[0x43] = {kHotKeyPrefix, 'K'};   // F9: 12-line editor
+  table[0x44] = {kHotKeyPrefix, 'N'};   // F10: DOS
+  table[0x23] = {kHotKeyPrefix, 'S'};   // Alt+H: help
+  table[0x49] = {kHotKeyPrefix, 0x15};  // Page Up: backlog page back
+  table[0x51] = {kHotKeyPrefix, 0x04};  // Page Down: backlog page on
+  table[0x48] = {0x0B, 0};              // cursor up
+  table[0x50] = {0x0A, 0};              // cursor down
+  table[0x4B] = {0x02, 0};              // cursor left
+  table[0x4D] = {0x0C, 0};              // cursor right
+  table[0x47] = {0x1A, 0};              // Home: clear the field
+  table[0x53] = {0x1D, 'D'};            // Delete
+  return table;
+}
+
+constexpr std::array<KeyBytes, 256> kKeyTable = MakeKeyTable();
+
+// The trail of a double-byte character, or nothing when none comes in time.
+std::optional<std::uint8_t> WaitForTrail(System& sys) {
+  host::KeyboardBios& keyboard = *sys.host.keyboard;
+  host::Clock& clock = *sys.host.clock;
+  const host::Nanos deadline = clock.Now() + kTrailWait;
+  for (;;) {
+    if (keyboard.PeekKey()) return static_cast<std::uint8_t>(keyboard.ReadKey() & 0xFF);
+    const host::Nanos now = clock.Now();
+    if (now >= deadline) return std::nullopt;
+    sys.host.machine->WaitUntil(std::min(now + kTrailPollInterval, deadline));
+  }
+}
+
+}  // namespace
+
+std::uint16_t RawKey(System& sys) {
+  host::KeyboardBios& keyboard = *sys.host.keyboard;
+  if (!keyboard.PeekKey()) return 0;
+  const std::uint16_t key = keyboard.ReadKey();
+  const std::uint8_t scan = static_cast<std::uint8_t>(key >> 8);
+  const std::uint8_t ch = static_cast<std::uint8_t>(key & 0xFF);
+  if (key == 0) return 0;
+  // E0h marks the cursor block of the enhanced keyboard.
+  if (scan != 0 && (ch == 0 || ch == 0xE0)) return static_cast<std::uint16_t>(scan << 8);
+  if (!IsLeadByte(sys, ch)) return ch;
+  const std::optional<std::uint8_t> trail = WaitForTrail(sys);
+  if (!trail) return ch;
+  return static_cast<std::uint16_t>(ch << 8 | *trail);
+}
+
+std::uint8_t ReadKey(System& sys) {
+  ConsoleState& con = sys.console;
+  if (con.pending_key_byte != 0) {
+    const std::uint8_t pending = con.pending_key_byte;
+    con.pending_key_byte = 0;
+    return pending;
+  }
+  const std::uint16_t key = RawKey(sys);
+  const std::uint8_t high = static_cast<std::uint8_t>(key >> 8);
+  const std::uint8_t low = static_cast<std::uint8_t>(key & 0xFF);
+  if (high == 0) return low;
+  if (low != 0) {
+    con.pending_key_byte = low;
+    return high;
+  }
+  const KeyBytes bytes = kKeyTable[high];
+  con.pending_key_byte = bytes.second;
+  return bytes.first;
+}
+
+}  // namespace kvt

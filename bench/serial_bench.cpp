@@ -90,7 +90,7 @@ struct Rig {
   CountingPtyLine line{pty.system};
   host::Uart uart{machine, line, host::UartModel::k16550A, 0x3F8, 4};
   host::PosixDos dos{machine, {}, {}};
-  System sys{Host{&clock, &machine, &dos, &uart}};
+  System sys{Host{.clock = &clock, .machine = &machine, .dos = &dos, .uart = &uart}};
   Rig() {
     sys.serial.line_settings.baud_index = 12;
     InstallUart(sys);

@@ -108,7 +108,7 @@ void TransmitPart(System& sys, std::uint8_t lsr) {
 
 void InstallUart(System& sys) {
   SerialState& s = sys.serial;
-  bool com1 = s.com_port <= 1;
+  bool com1 = sys.startup.com_port <= 1;  // 2 or more: COM2
   std::uint16_t base = M(sys).BiosWord(com1 ? 0 : 2);
   s.ports = UartPorts{
       base,

@@ -189,13 +189,12 @@ TEST(LineControl, BreakHolds150MsAndLeavesTheSettings) {
   ASSERT_TRUE(rig.Apply("B2400,C7,S2,PYE"));
   SpeakerPort speaker;
   ASSERT_TRUE(rig.machine.ports().Map(0x61, 0x61, speaker));
-  rig.sys.serial.beep = [](System& sys) { sys.host.machine->Out(0x61, 0x03); };
   std::uint8_t lcr = rig.machine.In(0x3FB);
   rig.line.ClearRecord();
 
   SendBreak(rig.sys);
 
-  EXPECT_EQ(speaker.writes, std::vector<std::uint8_t>{0x03});
+  EXPECT_EQ(speaker.writes, (std::vector<std::uint8_t>{0x03, 0x00}));  // the beep came first
   const auto& events = rig.line.events();
   ASSERT_EQ(events.size(), 2u);  // break on, break off; no format change
   EXPECT_EQ(events[0].kind, FakeLine::Event::Kind::kBreak);

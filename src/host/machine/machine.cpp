@@ -46,7 +46,7 @@ void Machine::Deliver() {
   // The handler runs to completion; requests raised while it runs are
   // taken after it returns, so handlers never nest.
   delivering_ = true;
-  for (int n = 0; n < kMaxDeliveries && disabled_ == 0; ++n) {
+  for (int n = 0; n < kMaxDeliveries && disabled_ == 0 && pic_.requests() != 0; ++n) {
     int vector = pic_.PendingVector();
     if (vector < 0) break;
     InterruptVector v = vectors_[static_cast<std::size_t>(vector)];

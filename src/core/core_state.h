@@ -5,6 +5,7 @@
 namespace kvt {
 
 struct System;
+class KvtiParser;
 
 struct CoreState {
   // Set by Shutdown: the terminal loop returns and the process ends.
@@ -13,6 +14,13 @@ struct CoreState {
   // while they are empty.
   void (*load_backlog)(System& sys) = nullptr;
   void (*save_backlog)(System& sys) = nullptr;
+  // The script loader for the start-up program, called with the file open
+  // in slot 0; it closes the slot. Filled in by the script engine; while it
+  // is empty the file is closed unread.
+  void (*load_startup_program)(System& sys) = nullptr;
+  // The settings parser while start-up reads "KVTI" through the file
+  // sender; null at every other time.
+  KvtiParser* kvti_parser = nullptr;
 };
 
 }  // namespace kvt

@@ -18,9 +18,12 @@
 #include "host/video/video_memory.h"
 #include "platform/platform_state.h"
 #include "serial/serial_state.h"
+#include "tools/editor_state.h"
+#include "transfer/send_file_state.h"
 
 namespace kvt::host {
 class Uart;
+class PortOpener;
 }
 
 namespace kvt {
@@ -34,6 +37,9 @@ struct Host {
   // The emulated UART of the chosen port: the transmit path asks it whether
   // the line has a wire and how long a character takes, to pace senders.
   host::Uart* uart = nullptr;
+  // Opens the chosen port's line and maps its UART when start-up installs
+  // the driver; tests that build the UART themselves leave it unset.
+  host::PortOpener* port_opener = nullptr;
 };
 
 struct System {
@@ -46,6 +52,8 @@ struct System {
   ConsoleState console;
   SerialState serial;
   TerminalOptions terminal;
+  EditorState editors;
+  SendFileState send_file;
   DialogState dialog;
   TerminalHooks hooks;
   MenuState menu;

@@ -1,0 +1,65 @@
+#include "transfer/send_file.h"
+
+#include "console/beep.h"
+#include "console/keyboard.h"
+#include "core/kvti_parser.h"
+#include "core/system.h"
+#include "platform/file_slots.h"
+#include "tools/ed12_reader.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kCtrlZ = 0x1A;
+
+enum class KeyOutcome { kGoOn, kStop };
+
+// A key pressed while the file is read. The pause takes the next key as it
+// comes: ESC then ends, any other key resumes.
+KeyOutcome LookAtKeyboard(System& sys) {
+  std::uint8_t key = ReadKey(sys);
+  if (key == 0) return KeyOutcome::kGoOn;
+  Beep(sys);
+  if (key == 'S' || key == 's') {
+    while ((key = ReadKey(sys)) == 0) sys.host.machine->Idle();
+    if (key != kEsc) return KeyOutcome::kGoOn;
+  }
+  if (key != kEsc) return KeyOutcome::kGoOn;
+  sys.send_file.abort_marker = kEsc;
+  return KeyOutcome::kStop;
+}
+
+// Hands one byte to the reader of the phase. Returns true when that reader
+// wants no more.
+bool TakeByte(System& sys, std::uint8_t byte) {
+  switch (sys.startup.startup_phase) {
+    case 1:
+      return ReadEd12(sys, byte);
+    case 2:
+      if (sys.core.kvti_parser != nullptr) sys.core.kvti_parser->Feed(byte);
+      return false;
+    default:
+      // Sending and showing a file belong to the text uploader, which is
+      // not part of the system yet: such a run reads nothing.
+      return true;
+  }
+}
+
+}  // namespace
+
+int SendFile(System& sys) {
+  for (;;) {
+    if (LookAtKeyboard(sys) == KeyOutcome::kStop) break;
+    std::uint8_t byte = 0;
+    FileCount read = FileRead(sys, kSlotLoader, &byte, 1);
+    if (read.result != 0) return 1;
+    if (read.count == 0 || byte == kCtrlZ) break;
+    if (TakeByte(sys, byte)) break;
+  }
+  FileClose(sys, kSlotLoader);
+  return 0;
+}
+
+}  // namespace kvt

@@ -12,8 +12,6 @@
 
 namespace kvt {
 
-struct System;
-
 inline constexpr std::uint16_t kReceiveRingSize = 2048;
 inline constexpr std::uint16_t kTransmitRingSize = 1042;
 
@@ -47,9 +45,6 @@ struct UartPorts {
 enum FlowMode : std::uint8_t { kFlowNone = 0, kFlowXonXoff = 1, kFlowRtsCts = 2 };
 
 struct SerialState {
-  // 1 or less: COM1; 2 or more: COM2.
-  std::uint8_t com_port = 1;
-
   ReceiveRing receive_ring;
   TransmitRing transmit_ring;
 
@@ -73,10 +68,6 @@ struct SerialState {
   std::array<std::uint8_t, kLineSettingsTextSize + 3> display_text{};
 
   std::uint8_t throttle_given_up = 0;
-
-  // The speaker tone SendBreak sounds first; start-up connects the console's
-  // Beep here. Nothing sounds while it is unset.
-  void (*beep)(System& sys) = nullptr;
 };
 
 }  // namespace kvt

@@ -1,5 +1,6 @@
 #include "serial/transmit.h"
 
+#include "console/beep.h"
 #include "core/system.h"
 #include "host/uart/uart.h"
 #include "platform/timers.h"
@@ -59,7 +60,7 @@ void SendByte(System& sys, std::uint8_t b) {
 void SendBreak(System& sys) {
   SerialState& s = sys.serial;
   host::Machine& m = *sys.host.machine;
-  if (s.beep != nullptr) s.beep(sys);
+  Beep(sys);
   MaskUartIrq(sys);
   std::uint8_t lcr = m.In(s.ports.line_control);
   m.Out(s.ports.line_control, static_cast<std::uint8_t>(lcr | kBreakBit));

@@ -27,7 +27,8 @@ inline constexpr host::Nanos kBusyPause = 3 * host::kMilli;
 // Queues the byte (and an LF after a CR when lf_after_sent_cr is set);
 // returns when it is queued or dropped.
 void SendByte(System& sys, std::uint8_t b);
-// Holds the line in the break state for 150 ms; the line settings stay.
+// Beeps, then holds the line in the break state for 150 ms; the line
+// settings stay.
 void SendBreak(System& sys);
 // Drops DTR and RTS for about 1.1 s, discards everything queued or received,
 // and programs the UART again.

@@ -24,6 +24,11 @@ constexpr std::uint8_t kMsrCts = 0x10;
 constexpr std::uint8_t kXon = 0x11;
 constexpr std::uint8_t kXoff = 0x13;
 
+// The index after i in a ring of the given size.
+std::uint16_t Next(std::uint16_t i, std::uint16_t size) {
+  return i + 1 == size ? 0 : static_cast<std::uint16_t>(i + 1);
+}
+
 host::Machine& M(System& sys) {
   return *sys.host.machine;
 }
@@ -35,7 +40,7 @@ void StoreReceived(System& sys, std::uint8_t b) {
   ReceiveRing& ring = s.receive_ring;
   if (ring.count < kReceiveRingSize) {
     ring.data[ring.write_index] = b;
-    ring.write_index = static_cast<std::uint16_t>((ring.write_index + 1) % kReceiveRingSize);
+    ring.write_index = Next(ring.write_index, kReceiveRingSize);
     ++ring.count;
   }
   if (ring.count > kStopPeerAbove && s.flow_mode != kFlowNone && !s.peer_stopped) {
@@ -73,14 +78,19 @@ void TransmitPart(System& sys, std::uint8_t lsr) {
       return;
     } else {
       std::uint8_t b = ring.data[ring.read_index];
-      ring.read_index = static_cast<std::uint16_t>((ring.read_index + 1) % kTransmitRingSize);
+      ring.read_index = Next(ring.read_index, kTransmitRingSize);
       --ring.count;
       s.stall_count = 0;
       m.Out(s.ports.data, b);
     }
   }
   if (ring.count == 0) {
-    m.Out(s.ports.interrupt_enable, kIerReceive);
+    // A flow control byte that waits only for the holding register to empty
+    // keeps the transmitter interrupt on: the peer may have stopped sending,
+    // and no received byte would come to send it. Off while CTS is off, so
+    // nothing spins.
+    bool control_waits = (s.xon_pending || s.xoff_pending) && (msr & kMsrCts) && s.transmit_allowed;
+    m.Out(s.ports.interrupt_enable, control_waits ? kIerBoth : kIerReceive);
     return;
   }
   ++s.stall_count;
@@ -98,7 +108,7 @@ void TransmitPart(System& sys, std::uint8_t lsr) {
 
 void InstallUart(System& sys) {
   SerialState& s = sys.serial;
-  bool com1 = s.com_port <= 1;
+  bool com1 = sys.startup.com_port <= 1;  // 2 or more: COM2
   std::uint16_t base = M(sys).BiosWord(com1 ? 0 : 2);
   s.ports = UartPorts{
       base,
@@ -199,7 +209,7 @@ std::optional<std::uint8_t> ReadReceived(System& sys) {
   ReceiveRing& ring = s.receive_ring;
   if (ring.count == 0) return std::nullopt;
   std::uint8_t b = ring.data[ring.read_index];
-  ring.read_index = static_cast<std::uint16_t>((ring.read_index + 1) % kReceiveRingSize);
+  ring.read_index = Next(ring.read_index, kReceiveRingSize);
   --ring.count;
   if (ring.count < kResumePeerBelow && s.peer_stopped) {
     s.peer_stopped = 0;
@@ -224,7 +234,7 @@ void QueueTransmit(System& sys, std::uint8_t b) {
   TransmitRing& ring = s.transmit_ring;
   if (ring.count < kTransmitRingSize) {
     ring.data[ring.write_index] = b;
-    ring.write_index = static_cast<std::uint16_t>((ring.write_index + 1) % kTransmitRingSize);
+    ring.write_index = Next(ring.write_index, kTransmitRingSize);
     ++ring.count;
   }
   M(sys).Out(s.ports.interrupt_enable, kIerTransmit);

@@ -21,7 +21,7 @@ inline constexpr std::uint16_t kResumePeerBelow = 512;
 // gives the transmitter up.
 inline constexpr std::uint8_t kStallRuns = 4;
 
-// Reads the port base from the BIOS data area for com_port, computes the
+// Reads the port base from the BIOS data area for the start-up's com_port, computes the
 // register addresses, saves the port's interrupt vector and points it at the
 // handler. Leaves the 8259 mask and the UART alone.
 void InstallUart(System& sys);

@@ -1,6 +1,5 @@
 #include "core/dialog_bench.h"
 
-#include "console/beep.h"
 #include "console/terminal_output.h"
 #include "serial/uart_driver.h"
 
@@ -9,7 +8,6 @@ namespace kvt::testing {
 DialogBench::DialogBench() {
   EXPECT_TRUE(machine.ports().Map(0x42, 0x43, speaker));
   EXPECT_TRUE(machine.ports().Map(0x61, 0x61, speaker));
-  sys.serial.beep = Beep;
   InstallUart(sys);
   ResetRings(sys);
   ResetFlowState(sys);

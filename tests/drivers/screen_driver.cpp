@@ -1,9 +1,9 @@
 // Runs the terminal renderer and keyboard on the real terminal it is started
-// in, for the tmux tests: draws a fixed test screen (double-byte and
-// half-width text, narrow pairs followed by text, every control byte put
-// raw, coloured cells), then shows every key it reads as four hex digits
-// on rows 20 to 23 until "q" is typed. "b" rings the bell through the
-// speaker ports.
+// in, for the tmux tests: draws a fixed test screen through the console's
+// output engine (double-byte and half-width text, narrow pairs followed by
+// text, coloured text) and PutRaw (every control byte, broken pairs), then shows every key it reads
+// as four hex digits on rows 20 to 23 until "q" is typed. "b" rings the bell through the speaker
+// ports.
 //
 //   screen_driver [--ready FILE]   FILE gets the process id once the screen
 //                                  is drawn
@@ -13,6 +13,9 @@
 #include <cstring>
 #include <string>
 
+#include "console/screen.h"
+#include "console/terminal_output.h"
+#include "core/system.h"
 #include "host/clock/clock.h"
 #include "host/keyboard/terminal_keyboard.h"
 #include "host/machine/machine.h"
@@ -25,74 +28,84 @@
 
 namespace {
 
-using kvt::host::Cell;
+using kvt::System;
 using kvt::host::VideoMemory;
 
-// Every cell of the test screen goes through here; the console's output
-// engine can take its place without changing what is drawn.
-void PutBytes(VideoMemory& video, int row, int column, const char* bytes, std::size_t size,
-              std::uint8_t attr = 0x07) {
+// Text goes through the console's output engine with the given attribute;
+// bytes the engine would act on (control codes, broken pairs) are put raw.
+void Write(System& sys, int row, int column, const char* bytes, std::size_t size, std::uint8_t attr,
+           bool raw) {
+  kvt::SetCursor(sys, row, column);
+  sys.console.current_attribute = attr;
   for (std::size_t i = 0; i < size; ++i) {
-    video.Put(row, column + static_cast<int>(i), Cell{static_cast<std::uint8_t>(bytes[i]), attr});
+    auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (raw) {
+      kvt::PutRaw(sys, b);
+    } else {
+      kvt::TerminalOutput(sys, b);
+    }
   }
 }
-void Put(VideoMemory& video, int row, int column, const char* text, std::uint8_t attr = 0x07) {
-  PutBytes(video, row, column, text, std::strlen(text), attr);
+void Put(System& sys, int row, int column, const char* text, std::uint8_t attr = 0x07) {
+  Write(sys, row, column, text, std::strlen(text), attr, false);
+}
+void PutRawBytes(System& sys, int row, int column, const char* bytes, std::size_t size) {
+  Write(sys, row, column, bytes, size, 0x07, true);
 }
 
-void FillTestScreen(VideoMemory& video) {
-  Put(video, 0, 0, "kanji:");
-  Put(video, 0, 10, "\x8A\xBF\x8E\x9A");  // 漢字
-  Put(video, 0, 14, "|end");
-  Put(video, 1, 0, "kana:");
-  Put(video, 1, 10, "\xB6\xC0\xB6\xC5");  // ｶﾀｶﾅ
-  Put(video, 1, 14, "|end");
-  Put(video, 2, 0, "narrow:");
-  Put(video, 2, 10, "\x84\x9F");  // ─ (box drawing, width 1)
-  Put(video, 2, 12, "text");
-  Put(video, 2, 20, "\x81\x9B");  // ○
-  Put(video, 2, 22, "x");
-  Put(video, 2, 24, "\x83\xBF");  // α
-  Put(video, 2, 26, "y");
+void FillTestScreen(System& sys) {
+  Put(sys, 0, 0, "kanji:");
+  Put(sys, 0, 10, "\x8A\xBF\x8E\x9A");  // 漢字
+  Put(sys, 0, 14, "|end");
+  Put(sys, 1, 0, "kana:");
+  Put(sys, 1, 10, "\xB6\xC0\xB6\xC5");  // ｶﾀｶﾅ
+  Put(sys, 1, 14, "|end");
+  Put(sys, 2, 0, "narrow:");
+  Put(sys, 2, 10, "\x84\x9F");  // ─ (box drawing, width 1)
+  Put(sys, 2, 12, "text");
+  Put(sys, 2, 20, "\x81\x9B");  // ○
+  Put(sys, 2, 22, "x");
+  Put(sys, 2, 24, "\x83\xBF");  // α
+  Put(sys, 2, 26, "y");
 
-  Put(video, 3, 0, "ctrl:");
+  Put(sys, 3, 0, "ctrl:");
   char controls[32];
   for (int i = 0; i < 31; ++i) controls[i] = static_cast<char>(i + 1);
   controls[31] = '\x7F';
-  PutBytes(video, 3, 10, controls, sizeof controls);
-  Put(video, 3, 42, "|after");
+  PutRawBytes(sys, 3, 10, controls, sizeof controls);
+  Put(sys, 3, 42, "|after");
 
-  Put(video, 4, 0, "high:");
-  Put(video, 4, 10, "\x80\xA0\xFD\xFE\xFF");
-  Put(video, 4, 15, "|after");
-  PutBytes(video, 4, 24, "\x88 Z", 3);  // a lead byte without its trail
-  Put(video, 4, 30, "\x85\x40|z");      // a pair that is no character
+  Put(sys, 4, 0, "high:");
+  PutRawBytes(sys, 4, 10, "\x80\xA0\xFD\xFE\xFF", 5);
+  Put(sys, 4, 15, "|after");
+  PutRawBytes(sys, 4, 24, "\x88 Z", 3);      // a lead byte without its trail
+  PutRawBytes(sys, 4, 30, "\x85\x40|z", 4);  // a pair that is no character
 
-  Put(video, 5, 0, "RED", 0x0C);        // bright red on black
-  Put(video, 5, 10, "BLUE", 0x1F);      // bright white on blue
-  Put(video, 5, 20, "BRIGHTBG", 0xE0);  // black on bright yellow
-  Put(video, 5, 30, "CYAN", 0x03);      // cyan on black
+  Put(sys, 5, 0, "\x1b[31mRED");      // an SGR through the engine: bright red on black
+  Put(sys, 5, 10, "BLUE", 0x1F);      // bright white on blue
+  Put(sys, 5, 20, "BRIGHTBG", 0xE0);  // black on bright yellow
+  Put(sys, 5, 30, "CYAN", 0x03);      // cyan on black
 
-  PutBytes(video, 6, 0, "\0\0\0\0\0", 5);  // byte 0 shows blank
-  Put(video, 6, 5, "zero");
-  Put(video, 7, 0, "half");
-  Put(video, 7, 79, "\x88");  // a lead byte in the last column
+  PutRawBytes(sys, 6, 0, "\0\0\0\0\0", 5);  // byte 0 shows blank
+  Put(sys, 6, 5, "zero");
+  Put(sys, 7, 0, "half");
+  PutRawBytes(sys, 7, 79, "\x88", 1);  // a lead byte in the last column
 
   std::string last(78, 'x');
-  Put(video, 24, 0, last.c_str());
-  Put(video, 24, 78, "\x8A\xBF");  // 漢 in the bottom-right corner
+  Put(sys, 24, 0, last.c_str());
+  Put(sys, 24, 78, "\x8A\xBF");  // 漢 in the bottom-right corner
 
-  video.SetCursorPosition(10, 5);
-  video.SetCursorShape(6, 7);
+  kvt::SetCursor(sys, 10, 5);
+  kvt::ShowCursor(sys);
 }
 
-void ShowKey(VideoMemory& video, int index, std::uint16_t key) {
+void ShowKey(System& sys, int index, std::uint16_t key) {
   constexpr int kPerRow = 16;
   int row = 20 + (index / kPerRow) % 4;
   int column = (index % kPerRow) * 5;
   char hex[6];
   std::snprintf(hex, sizeof hex, "%04X", key);
-  Put(video, row, column, hex);
+  Put(sys, row, column, hex);
 }
 
 }  // namespace
@@ -121,7 +134,8 @@ int main(int argc, char** argv) {
   machine.Attach(renderer);
   machine.Attach(keyboard);
 
-  FillTestScreen(video);
+  System sys(kvt::Host{.clock = &clock, .machine = &machine, .video = &video});
+  FillTestScreen(sys);
   renderer.Flush();
   if (ready != nullptr) {
     if (FILE* f = std::fopen(ready, "w")) {
@@ -140,7 +154,7 @@ int main(int argc, char** argv) {
       machine.Out(0x61, static_cast<std::uint8_t>(machine.In(0x61) | 0x03));
       machine.Out(0x61, static_cast<std::uint8_t>(machine.In(0x61) & ~0x03));
     }
-    ShowKey(video, n, key);
+    ShowKey(sys, n, key);
   }
   renderer.Flush();
   return 0;

@@ -26,7 +26,7 @@ struct RealLineRig {
         uart(machine, *line, host::UartModel::k16550A, 0x3F8, 4),
         dos(machine, {}, {}),
         sys(Host{.clock = &clock, .machine = &machine, .dos = &dos, .uart = &uart}) {
-    sys.serial.com_port = 1;
+    sys.startup.com_port = 1;
     InstallUart(sys);
     ResetRings(sys);
     ResetFlowState(sys);

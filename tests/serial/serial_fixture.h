@@ -25,7 +25,7 @@ struct SerialRig {
         uart(machine, line, model, com_port <= 1 ? 0x3F8 : 0x2F8, com_port <= 1 ? 4 : 3),
         dos(machine, {}, {}),
         sys(Host{.clock = &clock, .machine = &machine, .dos = &dos, .uart = &uart}) {
-    sys.serial.com_port = com_port;
+    sys.startup.com_port = com_port;
     InstallUart(sys);
     ResetRings(sys);
     ResetFlowState(sys);

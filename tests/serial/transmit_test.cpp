@@ -100,6 +100,25 @@ TEST(SendByteThrottle, ARingThatDrainsDuringTheFirstWaitIsNotWaitedForAgain) {
   EXPECT_EQ(rig.line.SentText(), std::string(1033, 'd') + "w");
 }
 
+TEST(SendByteThrottle, OnAWireASenderAboveHalfARingWaitsACharacterTime) {
+  SerialRig rig(/*wire=*/true);
+  ASSERT_TRUE(rig.Apply("B9600,XY"));
+  rig.Receive("\x13");  // held, so the ring only fills
+  rig.RunFor(5 * kMilli);
+  ASSERT_EQ(rig.sys.serial.transmit_allowed, 0);
+  const Nanos ct = rig.uart.CharacterTime();
+  for (int i = 0; i <= kWirePaceAbove; ++i) {
+    Nanos took = TimedSend(rig, 'p');
+    ASSERT_GE(took, kBytePause) << i;  // the short pause of every byte
+    ASSERT_LT(took, kBytePause + 50 * host::kMicro) << i;
+  }
+  for (int i = 0; i < 10; ++i) {
+    Nanos took = TimedSend(rig, 'p');
+    EXPECT_GE(took, kBytePause + ct);
+    EXPECT_LT(took, kBytePause + ct + 100 * host::kMicro);
+  }
+}
+
 TEST(SendByteThrottle, BusyTransmitterPausesTheSender) {
   SerialRig rig;
   rig.sys.serial.transmit_busy = 1;
@@ -170,13 +189,12 @@ TEST(LineControl, BreakHolds150MsAndLeavesTheSettings) {
   ASSERT_TRUE(rig.Apply("B2400,C7,S2,PYE"));
   SpeakerPort speaker;
   ASSERT_TRUE(rig.machine.ports().Map(0x61, 0x61, speaker));
-  rig.sys.serial.beep = [](System& sys) { sys.host.machine->Out(0x61, 0x03); };
   std::uint8_t lcr = rig.machine.In(0x3FB);
   rig.line.ClearRecord();
 
   SendBreak(rig.sys);
 
-  EXPECT_EQ(speaker.writes, std::vector<std::uint8_t>{0x03});
+  EXPECT_EQ(speaker.writes, (std::vector<std::uint8_t>{0x03, 0x00}));  // the beep came first
   const auto& events = rig.line.events();
   ASSERT_EQ(events.size(), 2u);  // break on, break off; no format change
   EXPECT_EQ(events[0].kind, FakeLine::Event::Kind::kBreak);

@@ -196,6 +196,33 @@ TEST(UartDriverFlow, PendingXoffIsWithdrawnRatherThanFollowedByXon) {
   EXPECT_EQ(rig.sys.serial.peer_stopped, 0);
 }
 
+TEST(UartDriverFlow, XonPendingBehindABusyHoldingRegisterStillGoesOut) {
+  // On a wire at 115200 baud the XOFF is still in the holding register when
+  // a fast reader has already drained the ring below 512: the XON must not
+  // wait for a received byte, because the peer has stopped sending.
+  SerialRig rig(/*wire=*/true);
+  ASSERT_TRUE(rig.Apply("B11520,XY"));
+  host::Nanos ct = rig.uart.CharacterTime();
+  host::Nanos t0 = rig.clock.Peek();
+  // The 1026th byte was already on the wire when the XOFF went out.
+  std::string flood = Pattern(1026);
+  for (std::size_t i = 0; i < flood.size(); ++i) {
+    rig.line.Arrive(t0 + static_cast<host::Nanos>(i) * ct, std::string_view(&flood[i], 1));
+  }
+  while (rig.sys.serial.receive_ring.count < 1025) rig.machine.Idle();
+  ASSERT_EQ(rig.sys.serial.peer_stopped, 1);
+  ASSERT_EQ(rig.machine.In(0x3FD) & 0x20, 0);  // the XOFF is on its way
+  std::string got;
+  rig.clock.SetStep(1);  // the reader takes 514 bytes well within one character time
+  while (got.size() < 514) got.push_back(static_cast<char>(*ReadReceived(rig.sys)));
+  ASSERT_EQ(rig.machine.In(0x3FD) & 0x20, 0);
+  rig.clock.SetStep(host::kMicro);
+  ASSERT_EQ(rig.sys.serial.peer_stopped, 0);
+  rig.RunFor(5 * host::kMilli);  // nothing more arrives: the peer is stopped
+  EXPECT_EQ(rig.line.waiting(), 0u);
+  EXPECT_EQ(rig.line.SentText(), "\x13\x11");
+}
+
 TEST(UartDriverFlow, FlowBytesAreSwallowedOnlyUnderXonXoff) {
   struct Row {
     const char* settings;
@@ -232,34 +259,38 @@ TEST(UartDriverFlow, FlowBytesAreSwallowedOnlyUnderXonXoff) {
 }
 
 TEST(UartDriverStall, CtsHeldOffStallsAfterFiveRunsUntilProgrammedAgain) {
-  SerialRig rig;
-  rig.line.SetCts(false);
-  rig.Poll();
-  std::uint64_t before = rig.machine.interrupts_delivered();
-  SendByte(rig.sys, 'x');
-  EXPECT_EQ(rig.machine.interrupts_delivered() - before, 5u);
-  EXPECT_EQ(rig.sys.serial.transmit_stalled, 1);
-  EXPECT_EQ(rig.machine.In(0x3F9), 0x00);  // interrupt enable left at 0
+  for (bool wire : {false, true}) {
+    SCOPED_TRACE(wire ? "with a wire" : "without a wire");
+    SerialRig rig(wire);
+    rig.line.SetCts(false);
+    rig.Poll();
+    std::uint64_t before = rig.machine.interrupts_delivered();
+    SendByte(rig.sys, 'x');
+    EXPECT_EQ(rig.machine.interrupts_delivered() - before, 5u);
+    EXPECT_EQ(rig.sys.serial.transmit_stalled, 1);
+    EXPECT_EQ(rig.machine.In(0x3F9), 0x00);  // interrupt enable left at 0
 
-  // Stalled: later bytes are dropped, nothing goes out, nothing comes in,
-  // and neither CTS coming back nor a kick helps.
-  SendByte(rig.sys, 'y');
-  EXPECT_EQ(rig.sys.serial.transmit_ring.count, 1);
-  rig.line.Arrive(rig.clock.Peek(), "in");
-  rig.line.SetCts(true);
-  rig.RunFor(50 * host::kMilli);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(ReadReceived(rig.sys), std::nullopt);
-  KickTransmitter(rig.sys);
-  rig.RunFor(50 * host::kMilli);
-  EXPECT_TRUE(rig.line.sent().empty());
-  EXPECT_EQ(rig.sys.serial.transmit_stalled, 1);
+    // Stalled: later bytes are dropped, nothing goes out, nothing comes in,
+    // and neither CTS coming back nor a kick helps.
+    SendByte(rig.sys, 'y');
+    EXPECT_EQ(rig.sys.serial.transmit_ring.count, 1);
+    rig.line.Arrive(rig.clock.Peek(), "in");
+    rig.line.SetCts(true);
+    rig.RunFor(50 * host::kMilli);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(ReadReceived(rig.sys), std::nullopt);
+    KickTransmitter(rig.sys);
+    rig.RunFor(50 * host::kMilli);
+    EXPECT_TRUE(rig.line.sent().empty());
+    EXPECT_EQ(rig.sys.serial.transmit_stalled, 1);
 
-  ProgramUart(rig.sys);
-  EXPECT_EQ(rig.sys.serial.transmit_stalled, 0);
-  EXPECT_EQ(rig.ReadAll(), "in");  // the bytes waited with the peer
-  KickTransmitter(rig.sys);
-  rig.RunFor(5 * host::kMilli);
-  EXPECT_EQ(rig.line.SentText(), "x");
+    ProgramUart(rig.sys);
+    EXPECT_EQ(rig.sys.serial.transmit_stalled, 0);
+    rig.RunFor(5 * host::kMilli);
+    EXPECT_EQ(rig.ReadAll(), "in");  // the bytes waited in the UART or with the peer
+    KickTransmitter(rig.sys);
+    rig.RunFor(5 * host::kMilli);
+    EXPECT_EQ(rig.line.SentText(), "x");
+  }
 }
 
 TEST(UartDriverStall, PeerXoffDoesNotCountTowardTheStall) {

@@ -9,17 +9,6 @@ Machine::Machine(Clock& clock) : clock_(clock), dos_clock_(clock) {
   last_device_poll_ = clock_.Now();
 }
 
-std::uint8_t Machine::In(std::uint16_t port) {
-  std::uint8_t value = ports_.In(port);
-  SafePoint();
-  return value;
-}
-
-void Machine::Out(std::uint16_t port, std::uint8_t value) {
-  ports_.Out(port, value);
-  SafePoint();
-}
-
 void Machine::EnableInterrupts() {
   if (disabled_ > 0) --disabled_;
   if (disabled_ == 0) SafePoint();
@@ -57,12 +46,12 @@ void Machine::Deliver() {
   // The handler runs to completion; requests raised while it runs are
   // taken after it returns, so handlers never nest.
   delivering_ = true;
-  for (int n = 0; n < kMaxDeliveries && disabled_ == 0; ++n) {
+  for (int n = 0; n < kMaxDeliveries && disabled_ == 0 && pic_.requests() != 0; ++n) {
     int vector = pic_.PendingVector();
     if (vector < 0) break;
     InterruptVector v = vectors_[static_cast<std::size_t>(vector)];
     if (v.handler == nullptr) break;  // no handler serves it: it stays pending
-    pic_.Acknowledge();
+    pic_.AcknowledgeVector(vector);
     ++delivered_;
     v.handler(v.context);
   }
@@ -71,6 +60,7 @@ void Machine::Deliver() {
 
 void Machine::PollDevices(Nanos now) {
   last_device_poll_ = now;
+  last_clock_read_ = now;
   for (int i = 0; i < device_count_; ++i) devices_[i]->Poll(now);
 }
 
@@ -79,21 +69,12 @@ void Machine::RunTimed(Nanos now) {
   for (int i = 0; i < device_count_; ++i) devices_[i]->Timed(now);
 }
 
-void Machine::SafePoint() {
-  if (++safe_points_ % kSafePointsPerClockRead == 0 && device_count_ > 0) {
-    Nanos now = clock_.Now();
-    if (now >= timed_at_) RunTimed(now);
-    if (now - last_device_poll_ >= kDevicePollInterval) PollDevices(now);
-  }
-  if (!delivering_ && disabled_ == 0 && pic_.requests() != 0) Deliver();
-}
-
-void Machine::ReceivePoll() {
-  if (device_count_ > 0) {
-    Nanos now = clock_.Now();
-    for (int i = 0; i < device_count_; ++i) devices_[i]->ReceivePoll(now);
-  }
-  SafePoint();
+void Machine::LookAtClock() {
+  if (device_count_ == 0) return;
+  Nanos now = clock_.Now();
+  last_clock_read_ = now;
+  if (now >= timed_at_) RunTimed(now);
+  if (now - last_device_poll_ >= kDevicePollInterval) PollDevices(now);
 }
 
 void Machine::SleepFor(Nanos extra_deadline) {

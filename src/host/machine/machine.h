@@ -64,8 +64,15 @@ class Machine {
   Pic8259& pic() { return pic_; }
 
   // Port input and output; each is a safe point after the access.
-  std::uint8_t In(std::uint16_t port);
-  void Out(std::uint16_t port, std::uint8_t value);
+  std::uint8_t In(std::uint16_t port) {
+    std::uint8_t value = ports_.In(port);
+    SafePoint();
+    return value;
+  }
+  void Out(std::uint16_t port, std::uint8_t value) {
+    ports_.Out(port, value);
+    SafePoint();
+  }
 
   // CLI and STI: a counter, so nested sections hold delivery until the
   // outermost one ends. Leaving the last section is a safe point.
@@ -86,10 +93,22 @@ class Machine {
   bool Attach(Device& device);
   void Detach(Device& device);
 
-  // Delivers pending interrupts and, now and then, polls the devices.
-  void SafePoint();
-  // A poll of received data: tells the devices, then a safe point.
-  void ReceivePoll();
+  // Delivers pending interrupts and, now and then, polls the devices. The
+  // common case (nothing pending, no clock read due) stays inline: every
+  // port access passes here.
+  void SafePoint() {
+    // Inside a handler nothing is delivered and nothing needs polling.
+    if (delivering_) return;
+    if (++safe_points_ % kSafePointsPerClockRead == 0) LookAtClock();
+    if (pic_.requests() != 0 && disabled_ == 0) Deliver();
+  }
+  // A poll of received data: tells the devices, then a safe point. The time
+  // handed to the devices is that of the last clock read, not a fresh one:
+  // a receive poll comes once per byte taken.
+  void ReceivePoll() {
+    for (int i = 0; i < device_count_; ++i) devices_[i]->ReceivePoll(last_clock_read_);
+    SafePoint();
+  }
   // A device has an event of its own at the given time (a UART's transmitter
   // emptying, the next byte off a wire): the devices' Timed runs at the first
   // safe point that sees the clock past it, sooner than the next poll.
@@ -119,6 +138,8 @@ class Machine {
   void Deliver();
   void PollDevices(Nanos now);
   void RunTimed(Nanos now);
+  // Polls the devices and tells them their times when those have come.
+  void LookAtClock();
   void SleepFor(Nanos extra_deadline);
 
   Clock& clock_;
@@ -136,6 +157,7 @@ class Machine {
   unsigned safe_points_ = 0;
   Nanos last_device_poll_ = 0;
   Nanos timed_at_ = kNoDeadline;
+  Nanos last_clock_read_ = 0;
   std::uint64_t idle_sleeps_ = 0;
   std::uint64_t delivered_ = 0;
 };

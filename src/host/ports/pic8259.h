@@ -6,6 +6,7 @@
 // rewritten).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "host/ports/port_space.h"
@@ -23,14 +24,40 @@ class Pic8259 final : public PortDevice {
 
   // Drives the request line of an IRQ; a rising edge latches a request.
   // A line that falls before its request was acknowledged withdraws it.
-  void SetLine(int irq, bool high);
+  void SetLine(int irq, bool high) {
+    if (static_cast<unsigned>(irq) > 7) return;
+    auto bit = static_cast<std::uint8_t>(1u << irq);
+    if (high) {
+      requests_ |= static_cast<std::uint8_t>(bit & ~lines_);  // only a rising edge
+      lines_ |= bit;
+    } else {
+      requests_ &= static_cast<std::uint8_t>(~bit);
+      lines_ &= static_cast<std::uint8_t>(~bit);
+    }
+  }
 
   // The vector of the request that would be delivered now, or -1: the
   // highest-priority unmasked request with nothing of equal or higher
   // priority in service.
-  int PendingVector() const;
+  int PendingVector() const {
+    int irq = PendingIrq();
+    return irq < 0 ? -1 : kVectorBase + irq;
+  }
+  // Moves the request of a vector PendingVector just gave into service.
+  void AcknowledgeVector(int vector) {
+    auto bit = static_cast<std::uint8_t>(1u << (vector - kVectorBase));
+    requests_ &= static_cast<std::uint8_t>(~bit);
+    in_service_ |= bit;
+  }
   // Moves that request into service and returns its vector (-1 when none).
-  int Acknowledge();
+  int Acknowledge() {
+    int irq = PendingIrq();
+    if (irq < 0) return -1;
+    auto bit = static_cast<std::uint8_t>(1u << irq);
+    requests_ &= static_cast<std::uint8_t>(~bit);
+    in_service_ |= bit;
+    return kVectorBase + irq;
+  }
 
   std::uint8_t In(std::uint16_t port) override;
   void Out(std::uint16_t port, std::uint8_t value) override;
@@ -40,7 +67,14 @@ class Pic8259 final : public PortDevice {
   std::uint8_t requests() const { return requests_; }
 
  private:
-  int PendingIrq() const;
+  int PendingIrq() const {
+    unsigned ready = requests_ & static_cast<std::uint8_t>(~mask_);
+    if (ready == 0) return -1;
+    int irq = std::countr_zero(ready);
+    // Nothing of equal or higher priority (a lower number) may be in service.
+    unsigned blocking = in_service_ & ((2u << irq) - 1u);
+    return blocking != 0 ? -1 : irq;
+  }
 
   std::uint8_t mask_ = kBootMask;
   std::uint8_t requests_ = 0;

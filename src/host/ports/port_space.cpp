@@ -8,6 +8,7 @@ bool PortSpace::Map(std::uint16_t first, std::uint16_t last, PortDevice& device)
     if (first <= ranges_[i].last && ranges_[i].first <= last) return false;
   }
   ranges_[count_++] = Range{first, last, &device};
+  RebuildOwners();
   return true;
 }
 
@@ -17,22 +18,17 @@ void PortSpace::Unmap(PortDevice& device) {
     if (ranges_[i].device != &device) ranges_[kept++] = ranges_[i];
   }
   count_ = kept;
+  RebuildOwners();
 }
 
-PortDevice* PortSpace::Find(std::uint16_t port) {
+void PortSpace::RebuildOwners() {
+  owner_.fill(0);
   for (int i = 0; i < count_; ++i) {
-    if (port >= ranges_[i].first && port <= ranges_[i].last) return ranges_[i].device;
+    owners_[static_cast<std::size_t>(i) + 1] = ranges_[i].device;
+    for (unsigned port = ranges_[i].first; port <= ranges_[i].last; ++port) {
+      owner_[port] = static_cast<std::uint8_t>(i + 1);
+    }
   }
-  return nullptr;
-}
-
-std::uint8_t PortSpace::In(std::uint16_t port) {
-  PortDevice* d = Find(port);
-  return d ? d->In(port) : 0xFF;
-}
-
-void PortSpace::Out(std::uint16_t port, std::uint8_t value) {
-  if (PortDevice* d = Find(port)) d->Out(port, value);
 }
 
 }  // namespace kvt::host

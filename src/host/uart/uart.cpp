@@ -37,9 +37,30 @@ Uart::~Uart() {
 }
 
 std::uint8_t Uart::In(std::uint16_t port) {
+  auto reg = static_cast<std::uint16_t>(port - base_);
+  // The registers the interrupt handler reads on every run, on a line
+  // without a wire, take the short way.
+  if (!wire_ && !Dlab()) {
+    if (reg == kLineStatus) return LineStatus();
+    if (reg == kModemStatus && !(msr_ & kMsrDeltas)) return msr_;
+    if (reg == kData && rx_count_ > 0) {
+      last_rbr_ = rx_[static_cast<std::size_t>(rx_head_)];
+      rx_head_ = (rx_head_ + 1) % kFifoSize;
+      --rx_count_;
+      UpdateInterrupt();
+      return last_rbr_;
+    }
+  }
+  return InSlow(reg);
+}
+
+std::uint8_t Uart::InSlow(std::uint16_t reg) {
+  // Most reads change no interrupt condition; only those that do (or the
+  // wire's timing) look at the interrupt output again.
+  bool changed = wire_;
   if (wire_) Advance(machine_.clock().Now());
   std::uint8_t value = 0xFF;
-  switch (static_cast<std::uint16_t>(port - base_)) {
+  switch (reg) {
     case kData:
       if (Dlab()) {
         value = dll_;
@@ -49,6 +70,7 @@ std::uint8_t Uart::In(std::uint16_t port) {
         last_rbr_ = rx_[static_cast<std::size_t>(rx_head_)];
         rx_head_ = (rx_head_ + 1) % kFifoSize;
         --rx_count_;
+        changed = true;
         if (wire_) Advance(machine_.clock().Now());
       }
       value = last_rbr_;
@@ -58,6 +80,7 @@ std::uint8_t Uart::In(std::uint16_t port) {
       break;
     case kFifoControl:
       value = ReadIir();
+      changed = true;
       break;
     case kLineControl:
       value = lcr_;
@@ -70,49 +93,69 @@ std::uint8_t Uart::In(std::uint16_t port) {
       break;
     case kModemStatus:
       value = msr_;
+      changed |= (msr_ & kMsrDeltas) != 0;
       msr_ &= static_cast<std::uint8_t>(~kMsrDeltas);
       break;
     default:
       value = scr_;
       break;
   }
-  UpdateInterrupt();
+  if (changed) UpdateInterrupt();
   return value;
 }
 
 void Uart::Out(std::uint16_t port, std::uint8_t value) {
-  if (wire_) Advance(machine_.clock().Now());
-  switch (static_cast<std::uint16_t>(port - base_)) {
+  auto reg = static_cast<std::uint16_t>(port - base_);
+  // The writes of every handler run and of QueueTransmit, without a wire.
+  if (!wire_ && !Dlab()) {
+    if (reg == kInterruptEnable) {
+      WriteIer(value);
+      return;
+    }
+    if (reg == kData) {
+      WriteThr(value);
+      UpdateInterrupt();
+      return;
+    }
+  }
+  OutSlow(reg, value);
+}
+
+void Uart::OutSlow(std::uint16_t reg, std::uint8_t value) {
+  if (wire_) {
+    Advance(machine_.clock().Now());
+    UpdateInterrupt();
+  }
+  switch (reg) {
     case kData:
       if (Dlab()) {
         dll_ = value;
-      } else {
-        WriteThr(value);
+        return;
       }
+      WriteThr(value);
       break;
     case kInterruptEnable:
       if (Dlab()) {
         dlm_ = value;
-      } else {
-        WriteIer(value);
-        return;  // WriteIer drives the output itself
+        return;
       }
-      break;
+      WriteIer(value);
+      return;  // WriteIer drives the output itself
     case kFifoControl:
       WriteFcr(value);
       break;
     case kLineControl:
       WriteLcr(value);
-      break;
+      return;  // changes no interrupt condition
     case kModemControl:
       WriteMcr(value);
       break;
     case kLineStatus:
     case kModemStatus:
-      break;  // read-only
+      return;  // read-only
     default:
       scr_ = value;
-      break;
+      return;
   }
   UpdateInterrupt();
 }
@@ -128,38 +171,12 @@ std::uint8_t Uart::ReadIir() {
   return fifo | 0x01;
 }
 
-std::uint8_t Uart::LineStatus() const {
-  std::uint8_t lsr = 0;
-  if (rx_count_ > 0) lsr |= 0x01;
-  if (ThrEmpty()) lsr |= 0x60;  // holding register and transmitter empty
-  return lsr;
-}
-
-void Uart::WriteThr(std::uint8_t value) {
-  thre_interrupt_ = false;
-  if (wire_) {
-    // A byte written over a full register replaces it, as on an 8250.
-    thr_ = value;
-    thr_full_ = true;
-    thr_done_at_ = machine_.clock().Now() + char_time_;
-    machine_.TimedAt(thr_done_at_);
-    return;
-  }
-  if (!output_.full()) output_.Push(value);
-  thr_full_ = output_.full();
-  if (!thr_full_) ThrBecameEmpty();
-}
-
-void Uart::WriteIer(std::uint8_t value) {
-  ier_ = value & 0x0F;
-  // Enabling the transmitter interrupt while the register is empty raises
-  // it anew, and the 8259 sees a fresh edge.
-  bool pulse = false;
-  if ((ier_ & kIerTransmit) && ThrEmpty()) {
-    thre_interrupt_ = true;
-    pulse = true;
-  }
-  UpdateInterrupt(pulse);
+void Uart::WriteThrWire(std::uint8_t value) {
+  // A byte written over a full register replaces it, as on an 8250.
+  thr_ = value;
+  thr_full_ = true;
+  thr_done_at_ = machine_.clock().Now() + char_time_;
+  machine_.TimedAt(thr_done_at_);
 }
 
 void Uart::WriteFcr(std::uint8_t value) {
@@ -280,20 +297,6 @@ void Uart::RefreshModemStatus() {
   msr_ = static_cast<std::uint8_t>((lines & 0xF0) | deltas);
 }
 
-void Uart::ThrBecameEmpty() {
-  thre_interrupt_ = true;
-}
-
-void Uart::UpdateInterrupt(bool pulse) {
-  bool condition = ((ier_ & kIerReceived) && rx_count_ > 0) ||
-                   ((ier_ & kIerTransmit) && thre_interrupt_) ||
-                   ((ier_ & kIerModem) && (msr_ & kMsrDeltas));
-  bool level = (mcr_ & kMcrOut2) && condition;
-  if (pulse && level && intr_) machine_.pic().SetLine(irq_, false);
-  machine_.pic().SetLine(irq_, level);
-  intr_ = level;
-}
-
 void Uart::Poll(Nanos now) {
   TakeFromLine(now);
   FlushToLine();
@@ -302,9 +305,9 @@ void Uart::Poll(Nanos now) {
   UpdateInterrupt();
 }
 
-void Uart::ReceivePoll(Nanos now) {
+void Uart::ReceivePoll(Nanos /*now*/) {
   if (wire_) {
-    Advance(now);
+    Advance(machine_.clock().Now());  // wire timing needs the exact time
   } else if (rx_count_ == 0 && !input_.empty()) {
     rx_[static_cast<std::size_t>(rx_head_)] = input_.Pop();
     rx_count_ = 1;

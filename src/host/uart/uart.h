@@ -78,10 +78,37 @@ class Uart final : public PortDevice, public Device {
  private:
   bool Dlab() const { return (lcr_ & 0x80) != 0; }
   bool ThrEmpty() const { return !thr_full_; }
+  // Everything but the registers of the interrupt handler's every run.
+  [[gnu::noinline]] std::uint8_t InSlow(std::uint16_t reg);
+  [[gnu::noinline]] void OutSlow(std::uint16_t reg, std::uint8_t value);
   std::uint8_t ReadIir();
-  std::uint8_t LineStatus() const;
-  void WriteThr(std::uint8_t value);
-  void WriteIer(std::uint8_t value);
+  std::uint8_t LineStatus() const {
+    std::uint8_t lsr = rx_count_ > 0 ? 0x01 : 0x00;
+    if (ThrEmpty()) lsr |= 0x60;  // holding register and transmitter empty
+    return lsr;
+  }
+  void WriteThr(std::uint8_t value) {
+    thre_interrupt_ = false;
+    if (wire_) {
+      WriteThrWire(value);
+      return;
+    }
+    if (!output_.full()) output_.Push(value);
+    thr_full_ = output_.full();
+    if (!thr_full_) ThrBecameEmpty();
+  }
+  void WriteThrWire(std::uint8_t value);
+  void WriteIer(std::uint8_t value) {
+    ier_ = value & 0x0F;
+    // Enabling the transmitter interrupt while the register is empty raises
+    // it anew, and the 8259 sees a fresh edge.
+    bool pulse = false;
+    if ((ier_ & 0x02) && ThrEmpty()) {
+      thre_interrupt_ = true;
+      pulse = true;
+    }
+    UpdateInterrupt(pulse);
+  }
   void WriteFcr(std::uint8_t value);
   void WriteLcr(std::uint8_t value);
   void WriteMcr(std::uint8_t value);
@@ -92,10 +119,20 @@ class Uart final : public PortDevice, public Device {
   void TakeFromLine(Nanos now);
   void FlushToLine();
   void RefreshModemStatus();
-  void ThrBecameEmpty();
+  void ThrBecameEmpty() { thre_interrupt_ = true; }
   // Drives the interrupt output; pulse makes a fresh edge even when the
   // output was already high.
-  void UpdateInterrupt(bool pulse = false);
+  void UpdateInterrupt(bool pulse = false) {
+    // OUT2 gates the output; then each enabled condition: received data,
+    // transmitter empty, modem status.
+    bool level = (mcr_ & 0x08) && ier_ != 0 &&
+                 (((ier_ & 0x01) && rx_count_ > 0) || ((ier_ & 0x02) && thre_interrupt_) ||
+                  ((ier_ & 0x08) && (msr_ & 0x0F)));
+    if (level == intr_ && !pulse) return;
+    if (pulse && level && intr_) machine_.pic().SetLine(irq_, false);
+    machine_.pic().SetLine(irq_, level);
+    intr_ = level;
+  }
 
   Machine& machine_;
   Line& line_;

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -74,6 +75,14 @@ TEST(KvtCommandTest, SettingsFileChoosesCom2AndItsLine) {
   EXPECT_NE(com1.stderr_text.find(dir / "no-such-tty"), std::string::npos);
 }
 
+// The children of a process, from /proc.
+std::vector<int> ChildrenOf(int pid) {
+  std::vector<int> children;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  for (int child; in >> child;) children.push_back(child);
+  return children;
+}
+
 // Whether "stty -a" output shows the mode on, as a word of its own.
 bool ModeOn(const std::string& stty, const std::string& mode) {
   return std::regex_search(stty, std::regex("(^|\\s)" + mode + "(\\s|$)"));
@@ -86,12 +95,13 @@ TEST_P(KvtSignalTest, TheTerminalComesBackCooked) {
   TempDirectory dir;
   const std::string stty = dir / "stty.txt";
   TmuxPane pane("cd " + Quote(dir.path()) + " && " + Quote(KVT_BINARY) +
-                " --line loopback; stty -a > " + Quote(stty) + "; sleep 60");
-  ASSERT_TRUE(Eventually([&] { return pane.Capture()[1] == "00015"; }))
-      << pane.Run("capture-pane -p");
+                    " --line loopback; stty -a > " + Quote(stty) + "; sleep 60",
+                dir / "tmux.conf");
+  ASSERT_TRUE(Eventually([&] { return pane.Line(1) == "00015"; })) << pane.Run("capture-pane -p");
+  const int pane_pid = std::atoi(pane.Run("display -p '#{pane_pid}'").c_str());
   int kvt_pid = -1;
   ASSERT_TRUE(Eventually([&] {
-    std::vector<int> children = ChildrenOf(pane.PanePid());
+    std::vector<int> children = ChildrenOf(pane_pid);
     if (children.size() != 1) return false;
     kvt_pid = children[0];
     return true;

@@ -1,12 +1,14 @@
-// A program in an 80x25 tmux pane of a tmux server of its own, for tests
-// that drive the real binary as a user would: send keys, read the pane,
-// find the pane's processes. The server is killed when the test ends.
+// A tmux server of a test's own with one pane running a command, and what
+// the pane shows: text, and per column the text and 16-colour SGR colours.
+// Real time: tmux is a real program, so checks poll until they hold.
 #pragma once
 
+#include <locale.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -37,9 +39,9 @@ inline bool HaveTmux() {
   return RunCommand("command -v tmux").find("tmux") != std::string::npos;
 }
 
-// Polls in real time (tmux is a real program) until the condition holds.
-inline bool Eventually(const std::function<bool()>& condition, int seconds = 10) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+// Polls until the condition holds, for up to ten seconds.
+inline bool Eventually(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < end) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -47,44 +49,110 @@ inline bool Eventually(const std::function<bool()>& condition, int seconds = 10)
   return condition();
 }
 
+// One column of a captured pane line: its text and colours (-1 default,
+// 0 to 15 the 16 colours).
+struct PaneCell {
+  std::string text;
+  int fg = -1;
+  int bg = -1;
+  bool operator==(const PaneCell&) const = default;
+};
+
+inline int CharacterWidth(char32_t c) {
+  static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  locale_t old = uselocale(utf8);
+  const int w = wcwidth(static_cast<wchar_t>(c));
+  uselocale(old);
+  return w < 1 ? 1 : w;
+}
+
+// Lays a line of "capture-pane -p -e" out as columns, following its SGR
+// sequences.
+inline std::vector<PaneCell> PaneColumns(const std::string& line) {
+  std::vector<PaneCell> cells;
+  int fg = -1, bg = -1;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+      const std::size_t end = line.find('m', i + 2);
+      if (end == std::string::npos) break;
+      std::vector<int> params;
+      std::stringstream ps(line.substr(i + 2, end - i - 2));
+      for (std::string p; std::getline(ps, p, ';');) params.push_back(p.empty() ? 0 : std::stoi(p));
+      if (params.empty()) params.push_back(0);
+      for (int p : params) {
+        if (p == 0) fg = bg = -1;
+        if (p >= 30 && p <= 37) fg = p - 30;
+        if (p >= 90 && p <= 97) fg = p - 90 + 8;
+        if (p == 39) fg = -1;
+        if (p >= 40 && p <= 47) bg = p - 40;
+        if (p >= 100 && p <= 107) bg = p - 100 + 8;
+        if (p == 49) bg = -1;
+      }
+      i = end + 1;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(line[i]);
+    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : b & (0x7F >> n);
+    for (int k = 1; k < n && i + k < line.size(); ++k) {
+      c = c << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+    }
+    cells.push_back(PaneCell{line.substr(i, n), fg, bg});
+    if (CharacterWidth(c) == 2) cells.push_back(PaneCell{"", fg, bg});
+    i += static_cast<std::size_t>(n);
+  }
+  return cells;
+}
+
 class TmuxPane {
  public:
-  explicit TmuxPane(const std::string& command) {
+  // The pane is columns x rows. With the alternate screen off, what a
+  // program drew stays in the pane after it ends.
+  TmuxPane(const std::string& command, const std::string& config_path, int columns = 80,
+           int rows = 25)
+      : rows_(rows) {
     static int serial = 0;
     socket_ = "kvt-pane-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    Run("new-session -d -x 80 -y 25 " + Quote(command));
+    std::ofstream(config_path) << "set -g alternate-screen off\n";
+    config_ = config_path;
+    Run("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+        Quote(command));
   }
   ~TmuxPane() { Run("kill-server"); }
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
 
   std::string Run(const std::string& args) const {
-    return RunCommand("LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null " + args +
-                      " 2>/dev/null");
+    return RunCommand("LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f " + Quote(config_) +
+                      " " + args + " 2>/dev/null");
   }
-  std::vector<std::string> Capture() const {
-    std::vector<std::string> lines;
-    std::istringstream in(Run("capture-pane -p"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    lines.resize(25);
-    return lines;
+  // Keys by tmux's names (F1, Escape, Up, Enter) or literal text.
+  void Keys(const std::string& keys) const { Run("send-keys " + keys); }
+  void Text(const std::string& text) const { Run("send-keys -l " + Quote(text)); }
+
+  std::vector<std::string> Lines() const { return Split(Run("capture-pane -p")); }
+  std::vector<std::vector<PaneCell>> Cells() const {
+    std::vector<std::vector<PaneCell>> rows;
+    for (const std::string& line : Split(Run("capture-pane -p -e"))) {
+      rows.push_back(PaneColumns(line));
+    }
+    return rows;
   }
-  // The process the pane started.
-  int PanePid() const {
-    const std::string out = Run("display -p '#{pane_pid}'");
-    return out.empty() ? -1 : std::atoi(out.c_str());
-  }
+  std::string Line(int row) const { return Lines()[static_cast<std::size_t>(row)]; }
+  bool Bell() const { return Run("display -p '#{window_bell_flag}'") == "1\n"; }
 
  private:
-  std::string socket_;
-};
+  std::vector<std::string> Split(const std::string& s) const {
+    std::vector<std::string> lines;
+    std::istringstream in(s);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    lines.resize(static_cast<std::size_t>(rows_));
+    return lines;
+  }
 
-// The children of a process, from /proc.
-inline std::vector<int> ChildrenOf(int pid) {
-  std::vector<int> children;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  for (int child; in >> child;) children.push_back(child);
-  return children;
-}
+  std::string socket_;
+  std::string config_;
+  int rows_;
+};
 
 }  // namespace kvt::test

@@ -1,0 +1,68 @@
+#include "core/info_screens.h"
+
+#include "console/console_text_sink.h"
+#include "console/terminal_output.h"
+#include "core/dialogs.h"
+#include "core/system.h"
+#include "platform/file_errors.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr const char* kHelpLines[] = {
+    "[f 1]  = Main menu",
+    "[f 2]  = Start of program",
+    "[f 3]  = RS-232C Setting",
+    "[f 4]  = Log file making",
+    "[f 5]  = Textfile uploading",
+    "[f 6]  = Binaryfile doenloading",
+    "[f 7]  = Binary uploading",
+    "[f 8]  = Line editor",
+    "[f 9]  = 12 Line editor",
+    "[f10]  = DOS",
+    "[P Up] = Backlog",
+    "[P Dn] = Backlog",
+};
+
+const std::uint8_t* Text(const char* s) {
+  return reinterpret_cast<const std::uint8_t*>(s);
+}
+
+}  // namespace
+
+void HelpScreen(System& sys) {
+  SaveScreen(sys);
+  SetWindow(sys, kFullScreenShape, 52, " ESC = END", 60);
+  MessageWindow(sys);
+  int row = 2;
+  for (const char* line : kHelpLines) {
+    SetCursorFrom1(sys, row++, 2);
+    PrintString(sys, Text(line));
+  }
+  // The shell path comes from the settings file: shown as plain
+  // characters, so no control byte in it can act on the screen.
+  SetCursorFrom1(sys, 15, 2);
+  PrintCounted(sys, sys.startup.shell_path.data(), 0, kShellPathSize - 1);
+  SetCursorFrom1(sys, 17, 2);
+  PrintString(sys, Text(sys.startup.com_port <= 1 ? "COM1" : "COM2"));
+  WaitForKey(sys, kEscapeKey);
+  RestoreScreen(sys);
+}
+
+void FileErrorScreen(System& sys) {
+  SaveScreen(sys);
+  SetWindow(sys, kFullScreenShape, 22, " File operation error  ESC = end", 70);
+  MessageWindow(sys);
+  // The texts go through the console's sink; one stands in while the
+  // system has none connected.
+  ConsoleTextSink local(sys);
+  TextSink* const connected = sys.platform.text_sink;
+  if (connected == nullptr) sys.platform.text_sink = &local;
+  DosError(sys, 2, 2);
+  sys.platform.text_sink = connected;
+  WaitForKey(sys, kEscapeKey);
+  RestoreScreen(sys);
+}
+
+}  // namespace kvt

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "console/beep.h"
 #include "console/screen.h"
 #include "console/terminal_output.h"
 #include "core/kvti_parser.h"
@@ -95,7 +94,6 @@ bool Startup(System& sys) {
   // fresh state record.)
   sys.platform.idle_stopwatch.limit = kIdleLimitHundredths;
   sys.startup.com_port = 1;
-  sys.serial.beep = Beep;
 
   // 2. The whole screen cleared, then the terminal window without row 25.
   ConsoleState& con = sys.console;
@@ -118,9 +116,8 @@ bool Startup(System& sys) {
   sys.core.kvti_parser = nullptr;
 
   // 5. The driver for the chosen port, on the line of that port.
-  sys.serial.com_port = sys.startup.com_port;
   if (sys.host.port_opener != nullptr) {
-    host::Uart* uart = sys.host.port_opener->OpenPort(sys.serial.com_port <= 1 ? 1 : 2);
+    host::Uart* uart = sys.host.port_opener->OpenPort(sys.startup.com_port <= 1 ? 1 : 2);
     if (uart == nullptr) return false;
     sys.host.uart = uart;
   }

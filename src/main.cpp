@@ -139,7 +139,7 @@ int Run(const host::CommandLine& cl) {
   }
 
   if (!Startup(sys)) {
-    session.Stop();
+    finish();
     std::fprintf(stderr, "kvt: %s\n", ports.error().c_str());
     return kExitFailure;
   }

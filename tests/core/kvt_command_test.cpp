@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "support/temp_directory.h"
@@ -85,7 +85,11 @@ std::vector<int> ChildrenOf(int pid) {
 
 // Whether "stty -a" output shows the mode on, as a word of its own.
 bool ModeOn(const std::string& stty, const std::string& mode) {
-  return std::regex_search(stty, std::regex("(^|\\s)" + mode + "(\\s|$)"));
+  std::istringstream words(stty);
+  for (std::string word; words >> word;) {
+    if (word == mode || word == mode + ";") return true;
+  }
+  return false;
 }
 
 class KvtSignalTest : public ::testing::TestWithParam<int> {};

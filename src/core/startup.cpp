@@ -27,7 +27,9 @@ constexpr std::uint8_t kWhite = 70;
 constexpr std::uint8_t kVisible = 1;
 constexpr std::uint16_t kIdleLimitHundredths = 35;
 
-const std::uint8_t* Text(const char* s) { return reinterpret_cast<const std::uint8_t*>(s); }
+const std::uint8_t* Text(const char* s) {
+  return reinterpret_cast<const std::uint8_t*>(s);
+}
 
 void SetCurrentFileName(System& sys, const char* name) {
   CurrentFileName& record = sys.platform.current_file_name;
@@ -93,7 +95,6 @@ bool Startup(System& sys) {
   // fresh state record.)
   sys.platform.idle_stopwatch.limit = kIdleLimitHundredths;
   sys.startup.com_port = 1;
-  sys.serial.beep = Beep;
 
   // 2. The whole screen cleared, then the terminal window without row 25.
   ConsoleState& con = sys.console;
@@ -116,9 +117,8 @@ bool Startup(System& sys) {
   sys.core.kvti_parser = nullptr;
 
   // 5. The driver for the chosen port, on the line of that port.
-  sys.serial.com_port = sys.startup.com_port;
   if (sys.host.port_opener != nullptr) {
-    host::Uart* uart = sys.host.port_opener->OpenPort(sys.serial.com_port <= 1 ? 1 : 2);
+    host::Uart* uart = sys.host.port_opener->OpenPort(sys.startup.com_port <= 1 ? 1 : 2);
     if (uart == nullptr) return false;
     sys.host.uart = uart;
   }

@@ -183,6 +183,18 @@ TEST_F(MainMenuTest, QuitQuestionNoReturnsToTheTerminal) {
   testing::ExpectSameScreen(before, b.Snapshot());
 }
 
+TEST_F(MainMenuTest, KeysTypedAheadOfTheMenuAreReadByTheMenu) {
+  // All at once, as a key file or a paste gives them: the letter after F1
+  // still goes to the menu, which takes "z" as "Z".
+  for (std::uint16_t k : {testing::kKeyF1, std::uint16_t{'z'}, std::uint16_t{'2'}}) {
+    b.keyboard.Type(k);
+  }
+  AtKey(3, [this] { EXPECT_EQ(b.Text(0, 0, 14), " KVT900ZX end?"); });
+  Turn();
+  EXPECT_EQ(b.speaker.beeps(), 0);
+  EXPECT_FALSE(b.sys.core.shutdown_done);
+}
+
 TEST_F(MainMenuTest, QuitQuestionYesShowsTheEndBannerAndEndsTheLoop) {
   Keys({testing::kKeyF1, 'z', '1'});
   TerminalLoop(b.sys);

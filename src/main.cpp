@@ -128,8 +128,8 @@ int Run(const host::CommandLine& cl) {
   };
   std::optional<host::RunDeadline> deadline;
   if (cl.timeout_seconds) {
-    const host::Nanos span =
-        static_cast<host::Nanos>(std::llround(*cl.timeout_seconds * static_cast<double>(host::kSecond)));
+    const host::Nanos span = static_cast<host::Nanos>(
+        std::llround(*cl.timeout_seconds * static_cast<double>(host::kSecond)));
     deadline.emplace(clock.Now() + span, [&] {
       finish();
       std::fflush(nullptr);
@@ -139,7 +139,7 @@ int Run(const host::CommandLine& cl) {
   }
 
   if (!Startup(sys)) {
-    session.Stop();
+    finish();
     std::fprintf(stderr, "kvt: %s\n", ports.error().c_str());
     return kExitFailure;
   }

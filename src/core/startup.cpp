@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "console/beep.h"
 #include "console/screen.h"
 #include "console/terminal_output.h"
 #include "core/kvti_parser.h"

@@ -24,7 +24,7 @@
 namespace kvt::host {
 class Uart;
 class PortOpener;
-}
+}  // namespace kvt::host
 
 namespace kvt {
 

@@ -8,7 +8,9 @@ namespace {
 constexpr std::uint8_t kCr = 0x0D;
 }  // namespace
 
-void ResetEd12Reader(System& sys) { sys.editors.ed12 = Ed12Reader{}; }
+void ResetEd12Reader(System& sys) {
+  sys.editors.ed12 = Ed12Reader{};
+}
 
 bool ReadEd12(System& sys, std::uint8_t byte) {
   Ed12Reader& r = sys.editors.ed12;

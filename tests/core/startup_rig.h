@@ -77,8 +77,8 @@ class StartupRig {
 
 template <std::size_t N>
 std::string FieldText(const std::array<std::uint8_t, N>& field) {
-  return std::string(reinterpret_cast<const char*>(field.data()), strnlen(
-                         reinterpret_cast<const char*>(field.data()), N));
+  return std::string(reinterpret_cast<const char*>(field.data()),
+                     strnlen(reinterpret_cast<const char*>(field.data()), N));
 }
 
 }  // namespace kvt::testing

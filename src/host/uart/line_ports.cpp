@@ -13,8 +13,8 @@ Uart* LinePorts::OpenPort(int com_port) {
     return nullptr;
   }
   line_ = std::move(opened.line);
-  uart_ = std::make_unique<Uart>(machine_, *line_, model_, com1 ? kCom1Base : kCom2Base,
-                                 com1 ? 4 : 3);
+  uart_ =
+      std::make_unique<Uart>(machine_, *line_, model_, com1 ? kCom1Base : kCom2Base, com1 ? 4 : 3);
   error_.clear();
   return uart_.get();
 }

@@ -333,6 +333,22 @@ TEST_F(MainMenuTest, HotKeyWithoutAnActionBeepsAndGoesBack) {
   testing::ExpectSameScreen(before, b.Snapshot());
 }
 
+TEST_F(MainMenuTest, PrefixTypedWithALetterRunsItsActionOverTheTerminalAsItIsNow) {
+  // A menu opened and closed earlier left its save behind; the terminal
+  // has changed since. Ctrl-\ and a letter (1Ch G) run the action without
+  // the menu, and the screen afterwards is the terminal as it is now.
+  Keys({testing::kKeyF1, testing::kKeyEsc});
+  Turn();
+  b.Feed("\x1b[2;1Hchanged since");
+  const testing::ScreenSnapshot before = b.Snapshot();
+  b.keyboard.Type(0x1C, next += 50 * host::kMilli);
+  b.keyboard.Type('G');
+  b.keyboard.Type(testing::kKeyEsc, next += 50 * host::kMilli);
+  AtKey(5, [this] { EXPECT_EQ(b.Text(0, 0, 21), " File operation error"); });
+  Turn();
+  testing::ExpectSameScreen(before, b.Snapshot());
+}
+
 TEST_F(MainMenuTest, HelpScreenShowsTheShellAndThePort) {
   const char shell[] = "D:\\TOOLS\\SH.EXE";
   std::copy(shell, shell + sizeof shell, b.sys.startup.shell_path.begin());

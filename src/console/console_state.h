@@ -93,6 +93,9 @@ struct ConsoleState {
 
   // Keyboard.
   std::uint8_t pending_key_byte = 0;
+  // The last key read was F1: a hot-key prefix that no letter follows, so
+  // a key typed after it is not taken as its letter.
+  bool hot_key_alone = false;
 
   // Line input editor.
   LineInputState line_input;

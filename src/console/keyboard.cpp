@@ -83,6 +83,7 @@ std::uint16_t RawKey(System& sys) {
 
 std::uint8_t ReadKey(System& sys) {
   ConsoleState& con = sys.console;
+  con.hot_key_alone = false;
   if (con.pending_key_byte != 0) {
     const std::uint8_t pending = con.pending_key_byte;
     con.pending_key_byte = 0;
@@ -98,6 +99,7 @@ std::uint8_t ReadKey(System& sys) {
   }
   const KeyBytes bytes = kKeyTable[high];
   con.pending_key_byte = bytes.second;
+  con.hot_key_alone = bytes.first == kHotKeyPrefix && bytes.second == 0;
   return bytes.first;
 }
 

@@ -110,7 +110,9 @@ bool Dispatch(System& sys, std::uint8_t choice) {
 
 void HotKey(System& sys) {
   MenuState& m = sys.menu;
-  const std::uint8_t key = ReadKey(sys);
+  // After F1 no letter follows: a key typed ahead is left for the menu.
+  const std::uint8_t key = sys.console.hot_key_alone ? 0 : ReadKey(sys);
+  sys.console.hot_key_alone = false;
   if (m.menu_password_length > 0 && !PasswordTyped(sys)) return;
   if (key != 0) {
     m.menu_shown = 0;

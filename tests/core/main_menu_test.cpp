@@ -9,6 +9,7 @@
 #include "core/dialog_bench.h"
 #include "core/hot_key.h"
 #include "core/terminal_loop.h"
+#include "platform/file_errors.h"
 #include "platform/file_slots.h"
 
 namespace kvt {
@@ -183,6 +184,18 @@ TEST_F(MainMenuTest, QuitQuestionNoReturnsToTheTerminal) {
   testing::ExpectSameScreen(before, b.Snapshot());
 }
 
+TEST_F(MainMenuTest, KeysTypedAheadOfTheMenuAreReadByTheMenu) {
+  // All at once, as a key file or a paste gives them: the letter after F1
+  // still goes to the menu, which takes "z" as "Z".
+  for (std::uint16_t k : {testing::kKeyF1, std::uint16_t{'z'}, std::uint16_t{'2'}}) {
+    b.keyboard.Type(k);
+  }
+  AtKey(3, [this] { EXPECT_EQ(b.Text(0, 0, 14), " KVT900ZX end?"); });
+  Turn();
+  EXPECT_EQ(b.speaker.beeps(), 0);
+  EXPECT_FALSE(b.sys.core.shutdown_done);
+}
+
 TEST_F(MainMenuTest, QuitQuestionYesShowsTheEndBannerAndEndsTheLoop) {
   Keys({testing::kKeyF1, 'z', '1'});
   TerminalLoop(b.sys);
@@ -320,6 +333,22 @@ TEST_F(MainMenuTest, HotKeyWithoutAnActionBeepsAndGoesBack) {
   testing::ExpectSameScreen(before, b.Snapshot());
 }
 
+TEST_F(MainMenuTest, PrefixTypedWithALetterRunsItsActionOverTheTerminalAsItIsNow) {
+  // A menu opened and closed earlier left its save behind; the terminal
+  // has changed since. Ctrl-\ and a letter (1Ch G) run the action without
+  // the menu, and the screen afterwards is the terminal as it is now.
+  Keys({testing::kKeyF1, testing::kKeyEsc});
+  Turn();
+  b.Feed("\x1b[2;1Hchanged since");
+  const testing::ScreenSnapshot before = b.Snapshot();
+  b.keyboard.Type(0x1C, next += 50 * host::kMilli);
+  b.keyboard.Type('G');
+  b.keyboard.Type(testing::kKeyEsc, next += 50 * host::kMilli);
+  AtKey(5, [this] { EXPECT_EQ(b.Text(0, 0, 21), " File operation error"); });
+  Turn();
+  testing::ExpectSameScreen(before, b.Snapshot());
+}
+
 TEST_F(MainMenuTest, HelpScreenShowsTheShellAndThePort) {
   const char shell[] = "D:\\TOOLS\\SH.EXE";
   std::copy(shell, shell + sizeof shell, b.sys.startup.shell_path.begin());
@@ -350,17 +379,39 @@ TEST_F(MainMenuTest, HelpScreenShowsComOneForPortOne) {
 }
 
 TEST_F(MainMenuTest, FileErrorScreenListsTheFlagsUntilEscape) {
-  FileOpen(b.sys, kSlotUploadA, reinterpret_cast<const std::uint8_t*>("/nonexistent/NOFILE"), 0);
-  const testing::ScreenSnapshot before = b.Snapshot();
-  Keys({testing::kKeyF1, 'g', 'a', testing::kKeyEnter, testing::kKeyEsc});
-  AtKey(4, [this] {
-    EXPECT_EQ(b.Text(0, 0, 32), " File operation error  ESC = end");
-    EXPECT_EQ(b.Attr(0, 0), 0x40);  // black on red
-    EXPECT_NE(b.Row(1), "");
-    EXPECT_NE(b.Row(1).find_first_not_of(' '), std::string::npos);
-  });
-  Turn();
-  testing::ExpectSameScreen(before, b.Snapshot());
+  struct Case {
+    const char* name;
+    bool failed_open;
+  };
+  for (const Case& c : {Case{"no error", false}, Case{"failed open", true}}) {
+    SCOPED_TRACE(c.name);
+    DialogBench bench;
+    bench.FillTerminal();
+    if (c.failed_open) {
+      FileOpen(bench.sys, kSlotUploadA, reinterpret_cast<const std::uint8_t*>("/nonexistent/F"), 0);
+    }
+    int index = 0;
+    for (int i = 1; i < kErrorFlagCount; ++i) {
+      if (bench.sys.platform.file_error_flags[i] != 0) index = i;
+    }
+    EXPECT_EQ(index != 0, c.failed_open);
+    const std::string expected(reinterpret_cast<const char*>(ErrorText(index)), kErrorTextLength);
+    const testing::ScreenSnapshot before = bench.Snapshot();
+    host::Nanos at = 0;
+    for (std::uint16_t k : {testing::kKeyF1, std::uint16_t{'g'}, std::uint16_t{'a'},
+                            testing::kKeyEnter, testing::kKeyEsc}) {
+      bench.keyboard.Type(k, at += 50 * host::kMilli);
+    }
+    bench.keyboard.on_take = [&](int taken, std::uint16_t) {
+      if (taken != 4) return;  // other keys do not end it
+      EXPECT_EQ(bench.Text(0, 0, 32), " File operation error  ESC = end");
+      EXPECT_EQ(bench.Attr(0, 0), 0x40);  // black on red
+      EXPECT_EQ(bench.Attr(23, 79), 0x40);
+      EXPECT_EQ(bench.Text(1, 1, kErrorTextLength), expected);
+    };
+    RunKeys(bench);
+    testing::ExpectSameScreen(before, bench.Snapshot());
+  }
 }
 
 TEST_F(MainMenuTest, PasswordTypedInTimeOpensTheMenu) {

@@ -236,6 +236,52 @@ TEST_F(TerminalLoopTest, KeysComeBeforeReceivedData) {
   EXPECT_EQ(b.line.SentText(), "k");
 }
 
+bool StepAskingForAnotherProgram(System& sys) {
+  sys.terminal.chain_requested = 1;
+  return true;
+}
+bool WaitingStep(System&) {
+  return false;
+}
+int LoadFails(System&) {
+  return 1;
+}
+bool Sending(System&) {
+  return true;
+}
+void SendStep(System& sys) {
+  sys.terminal.last_received = 'S';
+}
+
+TEST_F(TerminalLoopTest, ProgramChainThatFailsToLoadShowsTheProgramEnd) {
+  b.sys.terminal.program_running = 1;
+  b.sys.hooks.program_step = StepAskingForAnotherProgram;
+  b.sys.hooks.load_chained_program = LoadFails;
+  EXPECT_TRUE(TerminalTurn(b.sys));
+  EXPECT_EQ(b.sys.terminal.chain_requested, 0);
+  EXPECT_EQ(b.Row(0), " Program operation end");
+  EXPECT_EQ(b.Attr(0, 1) & 0xF0, 0x60);  // on yellow
+  EXPECT_EQ(b.sys.console.cursor.row, 1);
+}
+
+TEST_F(TerminalLoopTest, WaitingProgramStepLetsTheTurnCountAsIdle) {
+  b.sys.terminal.program_running = 1;
+  b.sys.hooks.program_step = WaitingStep;
+  EXPECT_FALSE(TerminalTurn(b.sys));
+}
+
+TEST_F(TerminalLoopTest, EditorSendingALineTakesTheTurnBeforeKeys) {
+  b.sys.hooks.editor_sending = Sending;
+  b.sys.hooks.editor_send_step = SendStep;
+  b.keyboard.Type("k");
+  EXPECT_TRUE(TerminalTurn(b.sys));
+  EXPECT_EQ(b.sys.terminal.last_received, 'S');
+  EXPECT_EQ(b.keyboard.left(), 1u);
+  b.sys.hooks.editor_sending = nullptr;
+  TerminalTurn(b.sys);
+  EXPECT_EQ(b.keyboard.left(), 0u);
+}
+
 TEST_F(TerminalLoopTest, TurnWithNothingToDoReportsSo) {
   EXPECT_FALSE(TerminalTurn(b.sys));
   b.keyboard.Type("q");

@@ -26,7 +26,9 @@ namespace {
 using host::testing::Difference;
 using host::testing::Pattern;
 
-constexpr std::size_t kBulk = 10 * 1024 * 1024;
+// The sanitizer run takes the same paths with a tenth of the data: there
+// every byte costs several times as much.
+constexpr std::size_t kBulk = (KVT_SANITIZED ? 1 : 10) * 1024 * 1024;
 // Real seconds without progress before a run counts as stuck: a safety net
 // against a hang, not a measure of speed.
 constexpr host::Nanos kStuckAfter = 30 * host::kSecond;

@@ -267,6 +267,7 @@ void Uart::TakeFromLine(Nanos now) {
 }
 
 void Uart::FlushToLine() {
+  unflushed_ = 0;
   if (line_.Closed()) {
     output_.Clear();
   } else {

@@ -37,6 +37,9 @@ class Uart final : public PortDevice, public Device {
  public:
   static constexpr std::uint32_t kClockRate = 115200;  // divisor 1
   static constexpr std::size_t kOutputBufferSize = std::size_t{1} << 20;
+  // Bytes written without a wire that are worth one write to the host at
+  // once, instead of waiting in the buffer for the next device poll.
+  static constexpr unsigned kFlushRun = 4096;
   static constexpr std::size_t kInputBufferSize = std::size_t{1} << 16;
   static constexpr int kFifoSize = 16;
 
@@ -94,6 +97,7 @@ class Uart final : public PortDevice, public Device {
       return;
     }
     if (!output_.full()) output_.Push(value);
+    if (++unflushed_ >= kFlushRun) FlushToLine();
     thr_full_ = output_.full();
     if (!thr_full_) ThrBecameEmpty();
   }
@@ -163,6 +167,7 @@ class Uart final : public PortDevice, public Device {
   bool thr_full_ = false;
   std::uint8_t thr_ = 0;
   Nanos thr_done_at_ = 0;
+  unsigned unflushed_ = 0;  // bytes pushed since the last flush
   Nanos next_rx_at_ = 0;
   Nanos char_time_ = 0;
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <random>
 #include <string>
@@ -211,10 +212,20 @@ TEST(StartupBadKvtiTest, UnreadableByPermissionKeepsTheDefaults) {
   StartupRig rig;
   rig.dir.Write("KVTI", "*S\r\n*H\r\n9\r\n");
   chmod((rig.dir / "KVTI").c_str(), 0);
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads files without permission";
-  ASSERT_TRUE(rig.Start());
-  EXPECT_EQ(rig.sys->startup.beep_off, 0);
-  EXPECT_EQ(rig.Row(1), "00015");
+  // The superuser reads files without permission: start-up runs in a child
+  // that has given up its privileges.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    bool defaults = rig.Start() && rig.sys->startup.beep_off == 0 && rig.Row(1) == "00015";
+    _exit(defaults ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: start-up did not keep the defaults; 2: no unprivileged user";
 }
 
 TEST(StartupBadKvtiTest, OneMebibyteWithoutKeysKeepsTheDefaults) {

@@ -67,6 +67,8 @@ class Editor {
 
   void Place(int index) { SetCursor(sys_, st_.start_row, st_.start_column + index); }
   void BlankFrom(int index);
+  // After a deletion: the field from the cursor on, drawn again.
+  void RedrawAfterDelete();
   void DrawTail();
   void BlockCursor(bool on);
 
@@ -293,6 +295,10 @@ void Editor::DeleteBefore() {
   std::copy(buf() + index_, buf() + length_ + 1, buf() + index_ - count);
   index_ -= count;
   length_ -= count;
+  RedrawAfterDelete();
+}
+
+void Editor::RedrawAfterDelete() {
   if (!echo_) return;
   BlockCursor(false);
   BlankFrom(index_);
@@ -310,13 +316,7 @@ void Editor::DeleteAt() {
   const int count = index_ + 1 < length_ && Lead(buf()[index_]) ? 2 : 1;
   std::copy(buf() + index_ + count, buf() + length_ + 1, buf() + index_);
   length_ -= count;
-  if (!echo_) return;
-  BlockCursor(false);
-  BlankFrom(index_);
-  Place(index_);
-  DrawTail();
-  Place(index_);
-  BlockCursor(true);
+  RedrawAfterDelete();
 }
 
 void Editor::Left() {

@@ -48,6 +48,17 @@ class NoKeys final : public host::KeyboardBios {
   std::uint16_t ReadKey() override { return 0; }
 };
 
+// After a normal end the user's terminal leaves the alternate screen; the
+// last screen's text (the end banner) is written to it once more, so it
+// stays there as it does when the program ends on the PC.
+void LeaveLastScreen(const host::VideoMemory& video, const host::CellGlyphs& glyphs) {
+  std::string text = host::DumpScreen(video, glyphs);
+  while (text.size() >= 2 && text.ends_with("\n\n")) text.pop_back();
+  if (text == "\n") return;
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
+
 void WriteScreenDump(const std::string& path, const host::VideoMemory& video,
                      const host::CellGlyphs& glyphs) {
   if (path.empty()) return;
@@ -153,6 +164,7 @@ int Run(const host::CommandLine& cl) {
 
   TerminalLoop(sys);
   finish();
+  if (!cl.headless) LeaveLastScreen(video, glyphs);
   return 0;
 }
 

@@ -2,6 +2,8 @@
 // running kvt on a loopback line, driven with the keys a user presses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -37,12 +39,12 @@ struct KvtPane {
   test::TempDirectory dir;
   std::unique_ptr<TmuxPane> pane;
 
-  void Start() {
+  void Start(bool alternate_screen = false) {
     const std::string d = Quote(dir.path());
     pane = std::make_unique<TmuxPane>("cd " + d + " && " + Quote(kKvt) +
                                           " --line loopback; echo $? > " + d +
                                           "/status; stty -a > " + d + "/stty; sleep 60",
-                                      dir / "tmux.conf");
+                                      dir / "tmux.conf", 80, 25, alternate_screen);
     ASSERT_TRUE(Eventually([&] { return pane->Line(1) == "00015"; })) << Dump();
   }
   std::string Dump() const {
@@ -169,6 +171,23 @@ TEST_F(MainMenuTmuxTest, QuitAsksThenEndsWithTheBannerAndTheTerminalGivenBack) {
   EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
   EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
   EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
+}
+
+TEST(MainMenuTmuxEndTest, BannerStaysOnTheUsersTerminalAfterTheAlternateScreen) {
+  if (!test::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  KvtPane kvt;
+  kvt.Start(/*alternate_screen=*/true);
+  kvt.pane->Keys("F1");
+  ASSERT_TRUE(Eventually([&] { return kvt.MenuShown(); })) << kvt.Dump();
+  kvt.pane->Keys("z");
+  ASSERT_TRUE(Eventually([&] { return kvt.pane->Line(0).starts_with(" KVT900ZX end?"); }));
+  kvt.pane->Keys("1");
+  ASSERT_TRUE(Eventually([&] { return kvt.dir.Exists("stty"); })) << kvt.Dump();
+  // Back on the normal screen, the banner is the last thing kvt wrote.
+  const std::vector<std::string> lines = kvt.pane->Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " KVT900ZX Ver.R1.02b (2001/04/01)  END"),
+            lines.end())
+      << kvt.Dump();
 }
 
 TEST(MainMenuTmuxHelpTest, HelpScreenShowsTheShellAndComTwoFromTheSettingsFile) {

@@ -106,14 +106,16 @@ inline std::vector<PaneCell> PaneColumns(const std::string& line) {
 
 class TmuxPane {
  public:
-  // The pane is columns x rows. With the alternate screen off, what a
-  // program drew stays in the pane after it ends.
+  // The pane is columns x rows. With the alternate screen off (the
+  // default here), what a program drew stays in the pane after it ends;
+  // with it on, the pane behaves as a user's terminal does.
   TmuxPane(const std::string& command, const std::string& config_path, int columns = 80,
-           int rows = 25)
+           int rows = 25, bool alternate_screen = false)
       : rows_(rows) {
     static int serial = 0;
     socket_ = "kvt-pane-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    std::ofstream(config_path) << "set -g alternate-screen off\n";
+    std::ofstream(config_path) << "set -g alternate-screen " << (alternate_screen ? "on" : "off")
+                               << "\n";
     config_ = config_path;
     Run("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
         Quote(command));

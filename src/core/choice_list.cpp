@@ -38,7 +38,7 @@ void DrawItems(System& sys) {
   if (w.items == nullptr) return;
   for (int i = 1; i <= w.item_count; ++i) {
     SetCursorFrom1(sys, w.top + 1 + w.item_offset + (i - 1), w.left + 1);
-    PutText(sys, w.items + (i - 1) * w.item_stride);
+    PutText(sys, w.items + static_cast<std::ptrdiff_t>(i - 1) * w.item_stride);
   }
 }
 

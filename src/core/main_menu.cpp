@@ -35,7 +35,7 @@ constexpr char kItems[] =
     "                           \0"
     "local echoback select = [J]\0"
     "                           ";
-static_assert(sizeof(kItems) == kItemStride * kMenuItems);
+static_assert(sizeof(kItems) == std::size_t{kItemStride} * kMenuItems);
 
 constexpr std::uint8_t kPositionLetters[kMenuItems + 1] = {0,   'Z', 'K', 'A', 'L', 'B', 'M', 'C',
                                                            'N', 'D', 'O', 'E', 'P', 'F', 'Q', 'G',
@@ -82,7 +82,7 @@ void Draw(System& sys) {
   SetColourNumber(sys, kItemColour, 1);
   for (int item = 1; item <= kMenuItems; ++item) {
     SetCursorFrom1(sys, ItemRow(item), ItemColumn(item));
-    const char* text = kItems + (item - 1) * kItemStride;
+    const char* text = kItems + static_cast<std::ptrdiff_t>(item - 1) * kItemStride;
     for (int i = 0; text[i] != '\0'; ++i) PutRaw(sys, static_cast<std::uint8_t>(text[i]));
   }
   Highlight(sys, sys.menu.menu_selection);

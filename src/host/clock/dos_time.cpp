@@ -47,7 +47,8 @@ Nanos DosClock::SinceMidnight(Nanos wall) {
     std::tm tm{};
     localtime_r(&secs, &tm);
     Nanos into_day =
-        (static_cast<Nanos>(tm.tm_hour) * 3600 + tm.tm_min * 60 + tm.tm_sec) * kSecond +
+        (static_cast<Nanos>(tm.tm_hour) * 3600 + static_cast<Nanos>(tm.tm_min) * 60 + tm.tm_sec) *
+            kSecond +
         wall % kSecond;
     day_start_ = wall - into_day;
     // Recompute at the next midnight, or within the hour so that a change

@@ -15,7 +15,7 @@ constexpr std::size_t kTailTextMax = 126;
 
 }  // namespace
 
-PosixDos::PosixDos(Machine& machine, std::vector<DriveMapping> drives,
+PosixDos::PosixDos(Machine& machine, const std::vector<DriveMapping>& drives,
                    const std::vector<std::string>& arguments, DosConsole* console)
     : machine_(machine), console_(console), paths_(drives, codec_), searches_(codec_) {
   std::signal(SIGXFSZ, SIG_IGN);
@@ -46,10 +46,11 @@ DosResult<DiskSpace> PosixDos::FreeSpace(std::uint8_t drive) {
   DiskSpace space;
   space.bytes_per_sector = 512;
   space.sectors_per_cluster = 1;
-  while (space.sectors_per_cluster < 128 && total / (512u * space.sectors_per_cluster) > 0xFFFF) {
+  while (space.sectors_per_cluster < 128 &&
+         total / (std::uint64_t{512} * space.sectors_per_cluster) > 0xFFFF) {
     space.sectors_per_cluster = static_cast<std::uint16_t>(space.sectors_per_cluster * 2);
   }
-  std::uint64_t cluster = 512u * space.sectors_per_cluster;
+  std::uint64_t cluster = std::uint64_t{512} * space.sectors_per_cluster;
   space.total_clusters =
       static_cast<std::uint16_t>(std::min<std::uint64_t>(total / cluster, 0xFFFF));
   space.free_clusters = static_cast<std::uint16_t>(std::min<std::uint64_t>(free / cluster, 0xFFFF));

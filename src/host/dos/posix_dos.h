@@ -26,7 +26,7 @@ class PosixDos final : public DosServices {
   // program's arguments, joined by one blank into the command tail (cut to
   // the 126 bytes the tail holds). A file size limit must end a write short
   // instead of ending the program, so SIGXFSZ is ignored from here on.
-  PosixDos(Machine& machine, std::vector<DriveMapping> drives,
+  PosixDos(Machine& machine, const std::vector<DriveMapping>& drives,
            const std::vector<std::string>& arguments, DosConsole* console = nullptr);
   ~PosixDos() override;
   PosixDos(const PosixDos&) = delete;

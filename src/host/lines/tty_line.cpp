@@ -55,12 +55,21 @@ TtyLine::~TtyLine() {
   ReleaseDevice(fd(), *control_);
 }
 
+namespace {
+// Field by field: termios has padding that memcmp would compare too.
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+}  // namespace
+
 void TtyLine::SetFormat(const LineFormat& format) {
   termios wanted = current_;
   if (!ApplyLineFormat(wanted, format)) return;
   // The driver programs the UART again on every settings change; an
   // unchanged format costs no call.
-  if (std::memcmp(&wanted, &current_, sizeof wanted) == 0) return;
+  if (SameSettings(wanted, current_)) return;
   if (control_->SetAttributes(fd(), wanted) == 0) current_ = wanted;
 }
 

@@ -161,6 +161,16 @@ double BaselineReceive() {
   return static_cast<double>(kBytes) / Seconds(start);
 }
 
+// The best rate of the runs beside the baseline of the same run, and the
+// host calls made per KiB.
+void Report(benchmark::State& state, double rate, double baseline, double calls) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+  state.counters["MiB/s"] = rate / (1 << 20);
+  state.counters["baseline_MiB/s"] = baseline / (1 << 20);
+  state.counters["ratio"] = rate / baseline;
+  state.counters["syscalls_per_KiB"] = calls * 1024;
+}
+
 void BM_SendPath(benchmark::State& state) {
   double baseline = std::max(BaselineSend(), BaselineSend());
   double rate = 0, calls = 0;
@@ -179,11 +189,7 @@ void BM_SendPath(benchmark::State& state) {
     if (!ok) state.SkipWithError("the peer did not get every byte in order");
     calls = static_cast<double>(rig.line.calls + rig.machine.idle_sleeps()) / kBytes;
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
-  state.counters["MiB/s"] = rate / (1 << 20);
-  state.counters["baseline_MiB/s"] = baseline / (1 << 20);
-  state.counters["ratio"] = rate / baseline;
-  state.counters["syscalls_per_KiB"] = calls * 1024;
+  Report(state, rate, baseline, calls);
 }
 
 void BM_ReceivePath(benchmark::State& state) {
@@ -209,11 +215,7 @@ void BM_ReceivePath(benchmark::State& state) {
     if (!ok) state.SkipWithError("bytes arrived out of order");
     calls = static_cast<double>(rig.line.calls + rig.machine.idle_sleeps()) / kBytes;
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
-  state.counters["MiB/s"] = rate / (1 << 20);
-  state.counters["baseline_MiB/s"] = baseline / (1 << 20);
-  state.counters["ratio"] = rate / baseline;
-  state.counters["syscalls_per_KiB"] = calls * 1024;
+  Report(state, rate, baseline, calls);
 }
 
 BENCHMARK(BM_SendPath)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

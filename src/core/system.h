@@ -17,6 +17,7 @@
 #include "host/machine/machine.h"
 #include "host/video/video_memory.h"
 #include "platform/platform_state.h"
+#include "script/script_state.h"
 #include "serial/serial_state.h"
 #include "tools/editor_state.h"
 #include "transfer/send_file_state.h"
@@ -57,6 +58,7 @@ struct System {
   DialogState dialog;
   TerminalHooks hooks;
   MenuState menu;
+  ScriptState script;
 };
 
 }  // namespace kvt

@@ -1,0 +1,122 @@
+#include "script/interpreter.h"
+
+#include "console/terminal_output.h"
+#include "core/system.h"
+#include "platform/file_slots.h"
+#include "script/command_table.h"
+#include "script/handler_contract.h"
+#include "script/program_loader.h"
+#include "script/received_text.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr std::uint8_t kDownloadBit = 0x02;
+const std::uint8_t kErrorEnd[] = "\x1b[41m error!! \r\n";
+const std::uint8_t kNormalEnd[] = "\x1b[46mProgram operation end \r\n";
+
+// The end reports print in their own colour; the colour in force before
+// comes back after them.
+void PrintEndReport(System& sys, const std::uint8_t* text) {
+  const SavedColour saved = SaveColour(sys);
+  PrintString(sys, text);
+  RestoreColour(sys, saved);
+}
+
+void ClearRegisters(System& sys) {
+  sys.script.registers = ScriptRegisters{};
+  if ((sys.terminal.log_open & kDownloadBit) != 0) {
+    FileClose(sys, kSlotDownload);
+    sys.terminal.log_open &= static_cast<std::uint8_t>(~kDownloadBit);
+  }
+  if (SlotHandle(sys, kSlotUploadA) != 0) FileClose(sys, kSlotUploadA);
+}
+
+void ReceivedByte(System& sys, std::uint8_t b) {
+  AppendReceived(sys, b);
+}
+
+void ReceivedIdle(System& sys) {
+  IdleTickReceived(sys);
+}
+
+}  // namespace
+
+void DispatchCommand(System& sys, int number) {
+  const CommandEntry* entry = FindCommand(number);
+  if (entry == nullptr) {
+    sys.script.error = 2;
+    return;
+  }
+  entry->handler(sys);
+}
+
+bool RunStep(System& sys) {
+  ScriptState& s = sys.script;
+  if (s.current_command == 0) {
+    s.parse_position = s.image.line_table[s.program_counter];
+    s.current_command = s.image.buffer[s.parse_position];
+  }
+  DispatchCommand(sys, s.current_command);
+  if (s.error == 2) {
+    PrintEndReport(sys, kErrorEnd);
+    ResetInterpreter(sys);
+    return true;
+  }
+  if (s.end != 0) {
+    if (s.end_message == 1) PrintEndReport(sys, kNormalEnd);
+    ResetInterpreter(sys);
+    return true;
+  }
+  if (s.error != 0) {
+    PrintEndReport(sys, kErrorEnd);
+    ResetInterpreter(sys);
+    return true;
+  }
+  if (s.current_command != 0) return false;
+  const int next = s.direction == 0 ? s.program_counter + s.step : s.program_counter - s.step;
+  // A program whose flow runs past its last command ends as after an error.
+  if (next < 0 || next >= s.image.count) {
+    PrintEndReport(sys, kErrorEnd);
+    ResetInterpreter(sys);
+    return true;
+  }
+  s.program_counter = static_cast<std::uint16_t>(next);
+  return true;
+}
+
+void ResetInterpreter(System& sys) {
+  ScriptState& s = sys.script;
+  TerminalOptions& t = sys.terminal;
+  t.program_running = 0;
+  t.received_display_off = 0;
+  t.last_key_new = 0;
+  t.download_paused = 0;
+  s.current_command = 0;
+  s.sub_state = 0;
+  s.end = 0;
+  s.received.new_data = 0;
+  s.received.settled = 0;
+  const std::uint8_t quiet = s.loader.quiet;
+  const std::uint8_t skip_check = s.loader.skip_check;
+  const std::uint8_t keep = s.loader.keep_registers;
+  s.loader = LoaderFlags{};
+  s.loader.quiet = quiet;
+  s.loader.skip_check = skip_check;
+  s.loader.keep_registers = keep;
+  s.program_counter = 0;
+  s.step = 1;
+  s.direction = 0;
+  s.parse_position = 0;
+  if (keep == 0) ClearRegisters(sys);
+}
+
+void InstallScriptEngine(System& sys) {
+  sys.hooks.program_step = RunStep;
+  sys.hooks.received_byte = ReceivedByte;
+  sys.hooks.received_idle = ReceivedIdle;
+  sys.core.load_startup_program = LoadStartupScript;
+}
+
+}  // namespace kvt

@@ -1,0 +1,23 @@
+// The interpreter: one step of the running program per turn of the
+// terminal loop, the dispatch to the command handlers, the normal and the
+// error end, and the reset that every end and every load passes through.
+#pragma once
+
+namespace kvt {
+
+struct System;
+
+// Runs one step. Returns false when the command is still waiting, so the
+// terminal loop may let the machine sleep; true when a command ran.
+bool RunStep(System& sys);
+// Calls the handler of the command number; an unknown number sets the
+// error to 2.
+void DispatchCommand(System& sys, int number);
+// Clears the state of a running program; the registers (and the script's
+// open download file) stay when the keep-registers option is set.
+void ResetInterpreter(System& sys);
+// Connects the engine to the terminal loop and start-up: the step, the
+// received-text hooks and the start-up program's loader.
+void InstallScriptEngine(System& sys);
+
+}  // namespace kvt

@@ -1,0 +1,75 @@
+// The operand readers every command handler uses, and the general
+// registers they name. A reader starts at the byte after the parse
+// position (the command-number byte, or the separator that ended the last
+// item) and leaves the parse position on the byte that ended what it read:
+// a separator, a closing quote, or the operand's terminating zero. A
+// reader that fails returns no value, has printed its own message where it
+// has one, and leaves the registers unchanged; the handler then ends with
+// StepFail.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "script/command_table.h"
+
+namespace kvt {
+
+struct System;
+
+// The byte at the parse position: what ended the last item read, 0 at the
+// end of the operand.
+std::uint8_t CurrentByte(const System& sys);
+// Moves the parse position one byte on and returns the byte there.
+std::uint8_t NextByte(System& sys);
+
+// What may end a number besides "_" (which is consumed).
+enum class NumberEnd : std::uint8_t {
+  kSeparators,      // also "," and ";" and the end of the operand, not consumed
+  kUnderscoreOnly,  // inside the texts of SEND and DISP and MOVWM's quoted text
+};
+
+// A decimal (1 to 5 digits, at most 65535) or "H"/"h" and 1 to 4 hex digits.
+// With messages on, a failure prints "figure is improper" at column 5.
+std::optional<std::uint16_t> ParseNumber(System& sys, bool messages,
+                                         NumberEnd end = NumberEnd::kSeparators);
+
+// A name up to "," or the end of the operand, copied into the token buffer.
+// For the commands whose name may end with ";" (PRINTWM, PRINTM, DISPTIME,
+// FILWRTWM, LPRNWM, LOCATE) a ";" ends it too; for every other command a
+// ";" fails. An empty name fails.
+bool ParseName(System& sys);
+
+enum class DeclarationKind : std::uint8_t {
+  kLabel = kCmdLabel,
+  kMem = kCmdMem,
+  kWmem = kCmdWmem,
+  kTimem = kCmdTimem,
+};
+struct Declaration {
+  int index = 0;            // line-table index of the declaring line
+  int register_number = 0;  // from 1; 0 for a label
+};
+// The first declaration of the kind whose name (its operand up to a comma)
+// equals the token buffer. None: the name is printed as an error line.
+std::optional<Declaration> FindDeclaration(System& sys, DeclarationKind kind);
+// ParseName, then FindDeclaration: the register number from 1.
+std::optional<int> ParseRegister(System& sys, DeclarationKind kind);
+
+enum class TextForm : std::uint8_t {
+  kRest,          // the text runs to the end of the operand
+  kSingleQuotes,  // the byte after the parse position opens it, a "'" ends it
+};
+// Text with "#" escapes into the text work buffer, zero-terminated.
+// Returns its length; fails on a bad escape or when 256 bytes would be
+// needed.
+std::optional<int> ParseText(System& sys, TextForm form, NumberEnd end);
+
+// "#" and a number, or the name of an M register: the value.
+std::optional<std::uint16_t> ParseValue(System& sys);
+
+// The registers by number from 1.
+std::uint16_t& MRegister(System& sys, int register_number);
+std::uint8_t* WmRegister(System& sys, int register_number);
+
+}  // namespace kvt

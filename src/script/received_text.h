@@ -1,0 +1,23 @@
+// The text received while a program runs, which the conditional and the
+// waiting commands look at: appending, settling after a quiet time,
+// clearing, and the search for a wait string with or without wildcards.
+#pragma once
+
+#include <cstdint>
+
+namespace kvt {
+
+struct System;
+
+// Stores a received byte (a zero byte is not stored); at 1019 characters
+// the oldest one is dropped. Sets new-data.
+void AppendReceived(System& sys, std::uint8_t b);
+// A poll that found nothing: once the line has been quiet for the idle
+// limit, text that arrived counts as settled.
+void IdleTickReceived(System& sys);
+// Empties the text and clears new-data and settled.
+void ClearReceived(System& sys);
+// Whether the pattern buffer occurs in the received text.
+bool MatchWaitString(System& sys, bool wildcards);
+
+}  // namespace kvt

@@ -1,0 +1,97 @@
+// State of the script engine: the loaded program, the interpreter's
+// registers of control, the GOSUB stack, the received text that programs
+// wait on, the general registers and the loader's flags. One ScriptState
+// lives in System; every buffer has its fixed size and nothing allocates.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace kvt {
+
+inline constexpr int kLineTableSize = 2048;
+inline constexpr int kMaxStoredCommands = 2047;
+inline constexpr int kProgramBufferSize = 19200;
+inline constexpr int kMaxSourceLine = 255;
+inline constexpr int kGosubDepth = 16;
+inline constexpr int kReceivedTextSize = 1020;
+inline constexpr int kReceivedTextMax = 1019;
+inline constexpr int kScriptBufferSize = 256;
+inline constexpr int kRegisterCount = 48;      // M and WM registers
+inline constexpr int kTimeRegisterCount = 16;  // T registers
+inline constexpr int kMaxNameLength = 19;
+
+// The loaded program: where each stored command begins in the packed
+// buffer, in file order. A stored command is its number, for MEM, WMEM and
+// TIMEM a register number from 1, then (unless the command takes none) its
+// operand text and a zero byte.
+struct ProgramImage {
+  std::array<std::uint16_t, kLineTableSize> line_table{};
+  std::uint16_t count = 0;  // stored commands
+  std::uint16_t used = 0;   // bytes of the buffer in use
+  std::array<std::uint8_t, kProgramBufferSize> buffer{};
+};
+
+struct GosubStack {
+  std::uint16_t depth = 0;
+  std::array<std::uint16_t, kGosubDepth> entries{};
+};
+
+// Received text collected while a program runs: up to 1019 characters,
+// zero-terminated, always from the first byte of the buffer.
+struct ReceivedText {
+  std::array<std::uint8_t, kReceivedTextSize> text{};
+  std::uint16_t count = 0;
+  std::uint8_t new_data = 0;  // characters arrived since the text last settled
+  std::uint8_t settled = 0;   // the line has then been quiet for the idle limit
+};
+
+struct TimeRegister {
+  std::uint16_t year = 0;
+  std::uint8_t month = 0;
+  std::uint8_t day = 0;
+  std::uint8_t hour = 0;
+  std::uint8_t minute = 0;
+};
+
+struct ScriptRegisters {
+  std::array<std::uint16_t, kRegisterCount> m{};
+  std::array<std::array<std::uint8_t, kScriptBufferSize>, kRegisterCount> wm{};
+  std::array<TimeRegister, kTimeRegisterCount> t{};
+};
+
+struct LoaderFlags {
+  std::uint8_t effective_stored = 0;  // a command other than END was stored
+  std::uint8_t end_seen = 0;
+  std::uint8_t quiet = 0;           // no window, messages or key wait (RUN with "E")
+  std::uint8_t skip_check = 0;      // no check pass
+  std::uint8_t keep_registers = 0;  // option "R"
+  std::uint8_t mem_count = 0;
+  std::uint8_t wmem_count = 0;
+  std::uint8_t timem_count = 0;
+};
+
+// Whether a program runs and whether RUN asked for the next one are the
+// terminal loop's program_running and chain_requested (TerminalOptions).
+struct ScriptState {
+  ProgramImage image;
+  std::uint8_t current_command = 0;  // 0: the next command is to be fetched
+  std::uint8_t sub_state = 0;        // state of a command that spans turns
+  std::uint8_t error = 0;            // 0 none, 1 a command failed, 2 unknown command number
+  std::uint8_t end = 0;              // END or RUN ends the program after this step
+  std::uint8_t check_mode = 0;       // 1 while the loader's check pass calls the handlers
+  std::uint8_t end_message = 0;      // 1: END "1" shows the end message
+  std::uint16_t parse_position = 0;  // buffer offset the current handler reads next
+  std::uint16_t program_counter = 0;
+  std::uint16_t step = 1;
+  std::uint8_t direction = 0;  // 0 forward, 1 back
+  GosubStack gosub;
+  ReceivedText received;
+  std::array<std::uint8_t, kScriptBufferSize> pattern{};    // what IFW and the waits look for
+  std::array<std::uint8_t, kScriptBufferSize> text_work{};  // ParseText's result, scratch
+  std::array<std::uint8_t, kScriptBufferSize> token{};      // ParseName's result
+  ScriptRegisters registers;
+  LoaderFlags loader;
+};
+
+}  // namespace kvt

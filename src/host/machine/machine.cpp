@@ -42,6 +42,30 @@ void Machine::Detach(Device& device) {
   device_count_ = kept;
 }
 
+bool Machine::AttachUart(UartCore& uart, std::uint16_t base) {
+  if (uart_count_ == kMaxUarts) return false;
+  if (uart_count_ == 0) {
+    first_uart_ = &uart;
+    first_uart_base_ = base;
+  }
+  uarts_[uart_count_++] = &uart;
+  return true;
+}
+
+void Machine::DetachUart(UartCore& uart) {
+  int kept = 0;
+  for (int i = 0; i < uart_count_; ++i) {
+    if (uarts_[i] != &uart) uarts_[kept++] = uarts_[i];
+  }
+  for (int i = kept; i < uart_count_; ++i) uarts_[i] = nullptr;
+  uart_count_ = kept;
+  if (first_uart_ == &uart) {
+    // The next port keeps its accesses through the port space.
+    first_uart_ = nullptr;
+    first_uart_base_ = kNoUartBase;
+  }
+}
+
 void Machine::Deliver() {
   // The handler runs to completion; requests raised while it runs are
   // taken after it returns, so handlers never nest.

@@ -18,6 +18,7 @@
 #include "host/clock/dos_time.h"
 #include "host/ports/pic8259.h"
 #include "host/ports/port_space.h"
+#include "host/uart/uart_core.h"
 
 namespace kvt::host {
 
@@ -32,9 +33,6 @@ class Device {
   virtual void Poll(Nanos now) = 0;
   // Adds the descriptors that should end the idle wait, and its deadline.
   virtual void AddWaits(WaitSet& set) = 0;
-  // The system looks for received data (a receive poll). Lines without a
-  // wire hand over their next byte here.
-  virtual void ReceivePoll(Nanos /*now*/) {}
   // A time the device asked for with Machine::TimedAt has come. Called at
   // safe points, without the system calls of a poll.
   virtual void Timed(Nanos /*now*/) {}
@@ -51,6 +49,7 @@ struct InterruptVector {
 class Machine {
  public:
   static constexpr int kMaxDevices = 8;
+  static constexpr int kMaxUarts = 2;
   static constexpr Nanos kDevicePollInterval = 500 * kMicro;
   // Safe points between two reads of the clock while busy.
   static constexpr unsigned kSafePointsPerClockRead = 64;
@@ -63,14 +62,25 @@ class Machine {
   PortSpace& ports() { return ports_; }
   Pic8259& pic() { return pic_; }
 
-  // Port input and output; each is a safe point after the access.
-  std::uint8_t In(std::uint16_t port) {
-    std::uint8_t value = ports_.In(port);
+  // Port input and output; each is a safe point after the access. The
+  // registers the serial driver touches on every interrupt, and the 8259's,
+  // are served here directly; the rest through the port space.
+  [[gnu::always_inline]] std::uint8_t In(std::uint16_t port) {
+    int value = -1;
+    if (const unsigned reg = port - first_uart_base_; reg < 8) value = first_uart_->FastIn(reg);
+    if (value < 0) value = ports_.In(port);
     SafePoint();
-    return value;
+    return static_cast<std::uint8_t>(value);
   }
-  void Out(std::uint16_t port, std::uint8_t value) {
-    ports_.Out(port, value);
+  [[gnu::always_inline]] void Out(std::uint16_t port, std::uint8_t value) {
+    const unsigned reg = port - first_uart_base_;
+    if (reg >= 8 || !first_uart_->FastOut(reg, value)) {
+      if (port == Pic8259::kCommandPort || port == Pic8259::kMaskPort) {
+        pic_.Out(port, value);
+      } else {
+        ports_.Out(port, value);
+      }
+    }
     SafePoint();
   }
 
@@ -92,6 +102,10 @@ class Machine {
   // when the table is full.
   bool Attach(Device& device);
   void Detach(Device& device);
+  // A serial port whose registers are mapped at base and that takes the
+  // receive polls. Returns false when the table is full.
+  bool AttachUart(UartCore& uart, std::uint16_t base);
+  void DetachUart(UartCore& uart);
 
   // Delivers pending interrupts and, now and then, polls the devices. The
   // common case (nothing pending, no clock read due) stays inline: every
@@ -102,11 +116,9 @@ class Machine {
     if (++safe_points_ % kSafePointsPerClockRead == 0) LookAtClock();
     if (pic_.requests() != 0 && disabled_ == 0) Deliver();
   }
-  // A poll of received data: tells the devices, then a safe point. The time
-  // handed to the devices is that of the last clock read, not a fresh one:
-  // a receive poll comes once per byte taken.
+  // A poll of received data: tells the serial ports, then a safe point.
   void ReceivePoll() {
-    for (int i = 0; i < device_count_; ++i) devices_[i]->ReceivePoll(last_clock_read_);
+    for (int i = 0; i < uart_count_; ++i) uarts_[i]->ReceivePoll();
     SafePoint();
   }
   // A device has an event of its own at the given time (a UART's transmitter
@@ -135,6 +147,7 @@ class Machine {
   std::uint64_t interrupts_delivered() const { return delivered_; }
 
  private:
+  static constexpr unsigned kNoUartBase = 0x20000;
   void Deliver();
   void PollDevices(Nanos now);
   void RunTimed(Nanos now);
@@ -150,6 +163,11 @@ class Machine {
   std::array<std::uint16_t, 128> bios_data_{};
   std::array<Device*, kMaxDevices> devices_{};
   int device_count_ = 0;
+  std::array<UartCore*, kMaxUarts> uarts_{};
+  int uart_count_ = 0;
+  // The first serial port's base, or a value no port lies within eight of.
+  unsigned first_uart_base_ = kNoUartBase;
+  UartCore* first_uart_ = nullptr;
   int disabled_ = 0;
   bool delivering_ = false;
   bool progress_ = false;

@@ -59,14 +59,27 @@ class Pic8259 final : public PortDevice {
     return kVectorBase + irq;
   }
 
-  std::uint8_t In(std::uint16_t port) override;
-  void Out(std::uint16_t port, std::uint8_t value) override;
+  std::uint8_t In(std::uint16_t port) override {
+    if (port == kMaskPort) return mask_;
+    return read_isr_ ? in_service_ : requests_;
+  }
+  // The machine calls this for every end of interrupt, so it stays inline.
+  void Out(std::uint16_t port, std::uint8_t value) override {
+    if (port == kMaskPort) {
+      mask_ = value;
+    } else if (value == 0x20) {  // non-specific EOI: the highest-priority request in service
+      in_service_ &= static_cast<std::uint8_t>(in_service_ - 1u);  // lowest set bit off
+    } else {
+      OtherCommand(value);
+    }
+  }
 
   std::uint8_t mask() const { return mask_; }
   std::uint8_t in_service() const { return in_service_; }
   std::uint8_t requests() const { return requests_; }
 
  private:
+  void OtherCommand(std::uint8_t value);
   int PendingIrq() const {
     unsigned ready = requests_ & static_cast<std::uint8_t>(~mask_);
     if (ready == 0) return -1;

@@ -10,20 +10,16 @@ constexpr std::uint8_t kIerTransmit = 0x02;
 constexpr std::uint8_t kIerModem = 0x08;
 constexpr std::uint8_t kMcrOut2 = 0x08;
 constexpr std::uint8_t kLcrBreak = 0x40;
-constexpr std::uint8_t kMsrDeltas = 0x0F;
 
 }  // namespace
 
 Uart::Uart(Machine& machine, Line& line, UartModel model, std::uint16_t base, int irq)
-    : machine_(machine),
-      line_(line),
+    : UartCore(machine.pic(), line, irq, kInputBufferSize, kOutputBufferSize),
+      machine_(machine),
       model_(model),
       base_(base),
-      irq_(irq),
-      wire_(line.HasWire()),
-      input_(kInputBufferSize),
-      output_(kOutputBufferSize) {
-  machine_.ports().Map(base_, static_cast<std::uint16_t>(base_ + kScratch), *this);
+      fast_(machine.ports().Map(base, static_cast<std::uint16_t>(base + kScratch), *this) &&
+            machine.AttachUart(*this, base)) {
   machine_.Attach(*this);
   ApplyFormat();
   RefreshModemStatus();
@@ -31,27 +27,16 @@ Uart::Uart(Machine& machine, Line& line, UartModel model, std::uint16_t base, in
 }
 
 Uart::~Uart() {
-  machine_.pic().SetLine(irq_, false);
+  pic_.SetLine(irq_, false);
+  if (fast_) machine_.DetachUart(*this);
   machine_.Detach(*this);
   machine_.ports().Unmap(*this);
 }
 
 std::uint8_t Uart::In(std::uint16_t port) {
   auto reg = static_cast<std::uint16_t>(port - base_);
-  // The registers the interrupt handler reads on every run, on a line
-  // without a wire, take the short way.
-  if (!wire_ && !Dlab()) {
-    if (reg == kLineStatus) return LineStatus();
-    if (reg == kModemStatus && !(msr_ & kMsrDeltas)) return msr_;
-    if (reg == kData && rx_count_ > 0) {
-      last_rbr_ = rx_[static_cast<std::size_t>(rx_head_)];
-      rx_head_ = (rx_head_ + 1) % kFifoSize;
-      --rx_count_;
-      UpdateInterrupt();
-      return last_rbr_;
-    }
-  }
-  return InSlow(reg);
+  int value = FastIn(reg);
+  return value >= 0 ? static_cast<std::uint8_t>(value) : InSlow(reg);
 }
 
 std::uint8_t Uart::InSlow(std::uint16_t reg) {
@@ -67,9 +52,7 @@ std::uint8_t Uart::InSlow(std::uint16_t reg) {
         break;
       }
       if (rx_count_ > 0) {
-        last_rbr_ = rx_[static_cast<std::size_t>(rx_head_)];
-        rx_head_ = (rx_head_ + 1) % kFifoSize;
-        --rx_count_;
+        TakeReceived();
         changed = true;
         if (wire_) Advance(machine_.clock().Now());
       }
@@ -106,19 +89,7 @@ std::uint8_t Uart::InSlow(std::uint16_t reg) {
 
 void Uart::Out(std::uint16_t port, std::uint8_t value) {
   auto reg = static_cast<std::uint16_t>(port - base_);
-  // The writes of every handler run and of QueueTransmit, without a wire.
-  if (!wire_ && !Dlab()) {
-    if (reg == kInterruptEnable) {
-      WriteIer(value);
-      return;
-    }
-    if (reg == kData) {
-      WriteThr(value);
-      UpdateInterrupt();
-      return;
-    }
-  }
-  OutSlow(reg, value);
+  if (!FastOut(reg, value)) OutSlow(reg, value);
 }
 
 void Uart::OutSlow(std::uint16_t reg, std::uint8_t value) {
@@ -132,7 +103,11 @@ void Uart::OutSlow(std::uint16_t reg, std::uint8_t value) {
         dll_ = value;
         return;
       }
-      WriteThr(value);
+      if (wire_) {
+        WriteThrWire(value);
+      } else {
+        WriteThr(value);
+      }
       break;
     case kInterruptEnable:
       if (Dlab()) {
@@ -172,6 +147,7 @@ std::uint8_t Uart::ReadIir() {
 }
 
 void Uart::WriteThrWire(std::uint8_t value) {
+  thre_interrupt_ = false;
   // A byte written over a full register replaces it, as on an 8250.
   thr_ = value;
   thr_full_ = true;
@@ -266,24 +242,6 @@ void Uart::TakeFromLine(Nanos now) {
   if (wire_ && was_empty && !input_.empty()) next_rx_at_ = std::max(next_rx_at_, now);
 }
 
-void Uart::FlushToLine() {
-  unflushed_ = 0;
-  if (line_.Closed()) {
-    output_.Clear();
-  } else {
-    while (!output_.empty()) {
-      std::span<const std::uint8_t> run = output_.Readable();
-      std::size_t n = line_.Write(run);
-      output_.Consume(n);
-      if (n < run.size()) break;
-    }
-  }
-  if (!wire_ && thr_full_ && !output_.full()) {
-    thr_full_ = false;
-    ThrBecameEmpty();
-  }
-}
-
 void Uart::RefreshModemStatus() {
   ModemStatus s = line_.GetModemStatus();
   std::uint8_t lines = static_cast<std::uint8_t>((s.cts ? 0x10 : 0) | (s.dsr ? 0x20 : 0) |
@@ -306,15 +264,8 @@ void Uart::Poll(Nanos now) {
   UpdateInterrupt();
 }
 
-void Uart::ReceivePoll(Nanos /*now*/) {
-  if (wire_) {
-    Advance(machine_.clock().Now());  // wire timing needs the exact time
-  } else if (rx_count_ == 0 && !input_.empty()) {
-    rx_[static_cast<std::size_t>(rx_head_)] = input_.Pop();
-    rx_count_ = 1;
-  } else {
-    return;
-  }
+void Uart::ReceivePollWire() {
+  Advance(machine_.clock().Now());  // wire timing needs the exact time
   UpdateInterrupt();
 }
 

@@ -73,20 +73,24 @@ void LogReceived(System& sys, std::uint8_t b) {
 
 bool DrainReceived(System& sys) {
   TerminalOptions& t = sys.terminal;
-  host::Clock& clock = *sys.host.clock;
   host::Machine& machine = *sys.host.machine;
   t.drain_polls = -6;
   bool took = false;
   bool after_lead = false;
-  host::Nanos deadline = 0;
+  // Set at the first empty poll after a lead byte: a trail that is there at
+  // once, as in a flood, costs no look at the clock.
+  host::Nanos deadline = host::kNoDeadline;
   for (;;) {
     ++t.drain_polls;
     const std::optional<std::uint8_t> got = ReadReceived(sys);
     if (!got) {
-      const host::Nanos now = clock.Now();
-      if (after_lead && now < deadline) {
-        machine.WaitUntil(std::min(now + kTrailPollInterval, deadline));
-        continue;
+      if (after_lead) {
+        const host::Nanos now = sys.host.clock->Now();
+        if (deadline == host::kNoDeadline) deadline = now + kTrailWait;
+        if (now < deadline) {
+          machine.WaitUntil(std::min(now + kTrailPollInterval, deadline));
+          continue;
+        }
       }
       if (t.program_running == 1 && sys.hooks.received_idle != nullptr) {
         sys.hooks.received_idle(sys);
@@ -100,11 +104,10 @@ bool DrainReceived(System& sys) {
     PassOn(sys, b);
     // The byte after a lead byte is its second byte, whatever its value
     // (many second bytes lie in the lead ranges too): the character is
-    // complete and the call ends.
-    if (after_lead || !IsLeadByte(sys, b)) return true;
+    // complete and the call ends. Lead bytes all lie in the upper half.
+    if (after_lead || b < 0x80 || !IsLeadByte(sys, b)) return true;
     after_lead = true;
     t.drain_polls = 0;
-    deadline = clock.Now() + kTrailWait;
   }
 }
 

@@ -15,6 +15,9 @@ class KeyboardBios {
   // Function 01h: the next key without taking it, or nothing. A poll of the
   // keyboard, so a safe point.
   virtual std::optional<std::uint16_t> PeekKey() = 0;
+  // Function 01h for a caller that only asks whether a key is there: the
+  // terminal loop asks every turn.
+  virtual bool KeyWaiting() { return PeekKey().has_value(); }
   // Function 00h: takes the next key, waiting (in the machine's idle wait)
   // until there is one.
   virtual std::uint16_t ReadKey() = 0;

@@ -22,6 +22,10 @@ class TerminalKeyboard final : public KeyboardBios, public Device, private KeySi
   TerminalKeyboard(int fd, Machine& machine, const Cp932Table& table, Bell& bell);
 
   std::optional<std::uint16_t> PeekKey() override;
+  bool KeyWaiting() override {
+    machine_.SafePoint();
+    return !queue_.empty();
+  }
   std::uint16_t ReadKey() override;
 
   void Poll(Nanos now) override;

@@ -46,7 +46,8 @@ bool Machine::AttachUart(UartCore& uart, std::uint16_t base) {
   if (uart_count_ == kMaxUarts) return false;
   if (uart_count_ == 0) {
     first_uart_ = &uart;
-    first_uart_base_ = base;
+    first_uart_port_ = base;
+    UartModeChanged(uart);
   }
   uarts_[uart_count_++] = &uart;
   return true;
@@ -62,22 +63,29 @@ void Machine::DetachUart(UartCore& uart) {
   if (first_uart_ == &uart) {
     // The next port keeps its accesses through the port space.
     first_uart_ = nullptr;
+    first_uart_port_ = kNoUartBase;
     first_uart_base_ = kNoUartBase;
   }
 }
 
+void Machine::UartModeChanged(UartCore& uart) {
+  if (&uart == first_uart_) first_uart_base_ = uart.fast() ? first_uart_port_ : kNoUartBase;
+}
+
 void Machine::Deliver() {
   // The handler runs to completion; requests raised while it runs are
-  // taken after it returns, so handlers never nest.
+  // taken after it returns, so handlers never nest. Called with interrupts
+  // enabled.
   delivering_ = true;
-  for (int n = 0; n < kMaxDeliveries && disabled_ == 0 && pic_.requests() != 0; ++n) {
-    int vector = pic_.PendingVector();
+  for (int n = 0; n < kMaxDeliveries; ++n) {
+    const int vector = pic_.PendingVector();
     if (vector < 0) break;
-    InterruptVector v = vectors_[static_cast<std::size_t>(vector)];
+    const InterruptVector v = vectors_[static_cast<std::size_t>(vector)];
     if (v.handler == nullptr) break;  // no handler serves it: it stays pending
     pic_.AcknowledgeVector(vector);
     ++delivered_;
     v.handler(v.context);
+    if (disabled_ != 0) break;
   }
   delivering_ = false;
 }

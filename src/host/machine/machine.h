@@ -67,14 +67,14 @@ class Machine {
   // are served here directly; the rest through the port space.
   [[gnu::always_inline]] std::uint8_t In(std::uint16_t port) {
     int value = -1;
-    if (const unsigned reg = port - first_uart_base_; reg < 8) value = first_uart_->FastIn(reg);
+    if (const unsigned reg = port - first_uart_base_; reg < 8) value = first_uart_->CommonIn(reg);
     if (value < 0) value = ports_.In(port);
     SafePoint();
     return static_cast<std::uint8_t>(value);
   }
   [[gnu::always_inline]] void Out(std::uint16_t port, std::uint8_t value) {
     const unsigned reg = port - first_uart_base_;
-    if (reg >= 8 || !first_uart_->FastOut(reg, value)) {
+    if (reg >= 8 || !first_uart_->CommonOut(reg, value)) {
       if (port == Pic8259::kCommandPort || port == Pic8259::kMaskPort) {
         pic_.Out(port, value);
       } else {
@@ -106,6 +106,8 @@ class Machine {
   // receive polls. Returns false when the table is full.
   bool AttachUart(UartCore& uart, std::uint16_t base);
   void DetachUart(UartCore& uart);
+  // The port's fast() changed (the divisor latch opened or closed).
+  void UartModeChanged(UartCore& uart);
 
   // Delivers pending interrupts and, now and then, polls the devices. The
   // common case (nothing pending, no clock read due) stays inline: every
@@ -118,7 +120,10 @@ class Machine {
   }
   // A poll of received data: tells the serial ports, then a safe point.
   void ReceivePoll() {
-    for (int i = 0; i < uart_count_; ++i) uarts_[i]->ReceivePoll();
+    if (uart_count_ != 0) {
+      uarts_[0]->ReceivePoll();
+      for (int i = 1; i < uart_count_; ++i) uarts_[i]->ReceivePoll();
+    }
     SafePoint();
   }
   // A device has an event of its own at the given time (a UART's transmitter
@@ -165,9 +170,12 @@ class Machine {
   int device_count_ = 0;
   std::array<UartCore*, kMaxUarts> uarts_{};
   int uart_count_ = 0;
-  // The first serial port's base, or a value no port lies within eight of.
-  unsigned first_uart_base_ = kNoUartBase;
+  // The first serial port and its base. The base the accesses compare with
+  // is a value no port lies within eight of while that port needs its full
+  // model.
   UartCore* first_uart_ = nullptr;
+  unsigned first_uart_port_ = kNoUartBase;
+  unsigned first_uart_base_ = kNoUartBase;
   int disabled_ = 0;
   bool delivering_ = false;
   bool progress_ = false;

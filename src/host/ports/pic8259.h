@@ -26,13 +26,16 @@ class Pic8259 final : public PortDevice {
   // A line that falls before its request was acknowledged withdraws it.
   void SetLine(int irq, bool high) {
     if (static_cast<unsigned>(irq) > 7) return;
-    auto bit = static_cast<std::uint8_t>(1u << irq);
+    SetLines(static_cast<std::uint8_t>(1u << irq), high);
+  }
+  // The same for the IRQs of the bits set.
+  void SetLines(std::uint8_t bits, bool high) {
     if (high) {
-      requests_ |= static_cast<std::uint8_t>(bit & ~lines_);  // only a rising edge
-      lines_ |= bit;
+      requests_ |= static_cast<std::uint8_t>(bits & ~lines_);  // only a rising edge
+      lines_ |= bits;
     } else {
-      requests_ &= static_cast<std::uint8_t>(~bit);
-      lines_ &= static_cast<std::uint8_t>(~bit);
+      requests_ &= static_cast<std::uint8_t>(~bits);
+      lines_ &= static_cast<std::uint8_t>(~bits);
     }
   }
 

@@ -18,8 +18,9 @@ Uart::Uart(Machine& machine, Line& line, UartModel model, std::uint16_t base, in
       machine_(machine),
       model_(model),
       base_(base),
-      fast_(machine.ports().Map(base, static_cast<std::uint16_t>(base + kScratch), *this) &&
-            machine.AttachUart(*this, base)) {
+      fast_registered_(
+          machine.ports().Map(base, static_cast<std::uint16_t>(base + kScratch), *this) &&
+          machine.AttachUart(*this, base)) {
   machine_.Attach(*this);
   ApplyFormat();
   RefreshModemStatus();
@@ -28,7 +29,7 @@ Uart::Uart(Machine& machine, Line& line, UartModel model, std::uint16_t base, in
 
 Uart::~Uart() {
   pic_.SetLine(irq_, false);
-  if (fast_) machine_.DetachUart(*this);
+  if (fast_registered_) machine_.DetachUart(*this);
   machine_.Detach(*this);
   machine_.ports().Unmap(*this);
 }
@@ -169,7 +170,9 @@ void Uart::WriteFcr(std::uint8_t value) {
 
 void Uart::WriteLcr(std::uint8_t value) {
   bool brk = (value & kLcrBreak) != 0;
-  lcr_ = value;
+  const bool was_fast = fast();
+  SetLcr(value);
+  if (fast_registered_ && fast() != was_fast) machine_.UartModeChanged(*this);
   if (brk != break_) {
     break_ = brk;
     line_.SetBreak(brk);

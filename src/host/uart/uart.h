@@ -80,7 +80,7 @@ class Uart final : public UartCore, public PortDevice, public Device {
   Machine& machine_;
   const UartModel model_;
   const std::uint16_t base_;
-  const bool fast_;  // the machine serves the common accesses itself
+  const bool fast_registered_;  // the machine serves the common accesses itself
 
   std::uint8_t scr_ = 0;
   std::uint8_t dll_ = 0x0C;  // 9600 baud until programmed

@@ -36,22 +36,28 @@ class UartCore {
   };
 
   // A read of the register at the offset, or -1 when it needs the full
-  // model.
-  int FastIn(unsigned reg) {
-    if (wire_ || Dlab()) return -1;
-    if (reg == kLineStatus) return LineStatus();
-    if (reg == kModemStatus && !(msr_ & kMsrDeltas)) return msr_;
-    if (reg == kData && rx_count_ > 0) {
-      TakeReceived();
-      UpdateInterrupt();
-      return last_rbr_;
-    }
-    return -1;
+  // model; a write, false when it does.
+  [[gnu::always_inline]] int FastIn(unsigned reg) { return fast_ ? CommonIn(reg) : -1; }
+  [[gnu::always_inline]] bool FastOut(unsigned reg, std::uint8_t value) {
+    return fast_ && CommonOut(reg, value);
   }
-  // A write of the register at the offset; false when it needs the full
-  // model.
-  bool FastOut(unsigned reg, std::uint8_t value) {
-    if (wire_ || Dlab()) return false;
+  // The same for a port known to take the common accesses (fast()).
+  [[gnu::always_inline]] int CommonIn(unsigned reg) {
+    switch (reg) {
+      case kLineStatus:
+        return LineStatus();
+      case kModemStatus:
+        return (msr_ & kMsrDeltas) ? -1 : msr_;
+      case kData:
+        if (rx_count_ == 0) return -1;
+        TakeReceived();
+        UpdateInterrupt();
+        return last_rbr_;
+      default:
+        return -1;
+    }
+  }
+  [[gnu::always_inline]] bool CommonOut(unsigned reg, std::uint8_t value) {
     if (reg == kInterruptEnable) {
       WriteIer(value);
       return true;
@@ -63,9 +69,13 @@ class UartCore {
     }
     return false;
   }
+  // No wire and the divisor latch closed: the common accesses are served
+  // by the register file alone.
+  bool fast() const { return fast_; }
+
   // The system looks for received data: a line without a wire hands its
   // next byte to the receive buffer when that is empty.
-  void ReceivePoll() {
+  [[gnu::always_inline]] void ReceivePoll() {
     if (wire_) {
       ReceivePollWire();
       return;
@@ -83,7 +93,9 @@ class UartCore {
       : pic_(pic),
         line_(line),
         irq_(irq),
+        irq_bit_(irq >= 0 && irq <= 7 ? static_cast<std::uint8_t>(1u << irq) : 0),
         wire_(line.HasWire()),
+        fast_(!wire_),
         input_(input_size),
         output_(output_size) {}
   ~UartCore() = default;
@@ -94,28 +106,32 @@ class UartCore {
   virtual void ReceivePollWire() = 0;
 
   bool Dlab() const { return (lcr_ & 0x80) != 0; }
+  void SetLcr(std::uint8_t value) {
+    lcr_ = value;
+    fast_ = !wire_ && !Dlab();
+  }
   bool ThrEmpty() const { return !thr_full_; }
-  std::uint8_t LineStatus() const {
+  [[gnu::always_inline]] std::uint8_t LineStatus() const {
     std::uint8_t lsr = rx_count_ > 0 ? 0x01 : 0x00;
     if (ThrEmpty()) lsr |= 0x60;  // holding register and transmitter empty
     return lsr;
   }
   // Moves the oldest received byte into last_rbr_; there must be one.
-  void TakeReceived() {
+  [[gnu::always_inline]] void TakeReceived() {
     last_rbr_ = rx_[static_cast<std::size_t>(rx_head_)];
-    rx_head_ = (rx_head_ + 1) % kFifoSize;
+    rx_head_ = (rx_head_ + 1) & (kFifoSize - 1);
     --rx_count_;
   }
   // The holding register of a line without a wire: the byte goes to the
   // host buffer at once, and the register is empty again while that has
   // room.
-  void WriteThr(std::uint8_t value) {
+  [[gnu::always_inline]] void WriteThr(std::uint8_t value) {
     if (!output_.full()) output_.Push(value);
     if (++unflushed_ >= kFlushRun) FlushToLine();
     thr_full_ = output_.full();
     thre_interrupt_ = !thr_full_;
   }
-  void WriteIer(std::uint8_t value) {
+  [[gnu::always_inline]] void WriteIer(std::uint8_t value) {
     ier_ = value & 0x0F;
     // Enabling the transmitter interrupt while the register is empty raises
     // it anew, and the 8259 sees a fresh edge.
@@ -131,22 +147,27 @@ class UartCore {
   void ThrBecameEmpty() { thre_interrupt_ = true; }
   // Drives the interrupt output; pulse makes a fresh edge even when the
   // output was already high.
-  void UpdateInterrupt(bool pulse = false) {
+  [[gnu::always_inline]] void UpdateInterrupt(bool pulse = false) {
     // OUT2 gates the output; then each enabled condition: received data,
     // transmitter empty, modem status.
-    bool level = (mcr_ & 0x08) && ier_ != 0 &&
-                 (((ier_ & 0x01) && rx_count_ > 0) || ((ier_ & 0x02) && thre_interrupt_) ||
-                  ((ier_ & 0x08) && (msr_ & kMsrDeltas)));
+    bool level = false;
+    if (ier_ != 0 && (mcr_ & 0x08)) {  // all off inside the driver's handler
+      const unsigned conditions = (rx_count_ > 0 ? 0x01u : 0u) | (thre_interrupt_ ? 0x02u : 0u) |
+                                  ((msr_ & kMsrDeltas) ? 0x08u : 0u);
+      level = (ier_ & conditions) != 0;
+    }
     if (level == intr_ && !pulse) return;
-    if (pulse && level && intr_) pic_.SetLine(irq_, false);
-    pic_.SetLine(irq_, level);
+    if (pulse && level && intr_) pic_.SetLines(irq_bit_, false);
+    pic_.SetLines(irq_bit_, level);
     intr_ = level;
   }
 
   Pic8259& pic_;
   Line& line_;
   const int irq_;
+  const std::uint8_t irq_bit_;  // the IRQ's bit at the 8259
   const bool wire_;
+  bool fast_;  // no wire and the divisor latch closed: the common accesses
 
   std::uint8_t ier_ = 0;
   std::uint8_t lcr_ = 0;

@@ -109,4 +109,10 @@ std::uint8_t* WmRegister(System& sys, int register_number) {
   return sys.script.registers.wm[register_number - 1].data();
 }
 
+int WmTextLength(const std::uint8_t* text) {
+  int n = 0;
+  while (n < kScriptBufferSize - 1 && text[n] != 0) ++n;
+  return n;
+}
+
 }  // namespace kvt

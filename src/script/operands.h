@@ -101,5 +101,7 @@ std::optional<std::uint16_t> ParseValue(System& sys);
 // The registers by number from 1.
 std::uint16_t& MRegister(System& sys, int register_number);
 std::uint8_t* WmRegister(System& sys, int register_number);
+// The length of a WM register's text, 0 to 255.
+int WmTextLength(const std::uint8_t* text);
 
 }  // namespace kvt

@@ -357,8 +357,8 @@ TEST_F(ControlTest, MjmpMovesForwardByTheRegister) {
     bench.Add("BZ");
     const int j = bench.Add("MJMP", "V");
     for (int k = 3; k < 10; ++k) bench.Add("BZ");
-    MRegister(bench.sys, 1) = c.value;
     bench.Start();
+    MRegister(bench.sys, 1) = c.value;
     bench.sys.script.program_counter = static_cast<std::uint16_t>(j);
     RunStep(bench.sys);
     EXPECT_EQ(bench.sys.script.program_counter, c.lands) << c.value;

@@ -50,14 +50,23 @@ struct InterpreterTest : ::testing::Test {
 };
 
 TEST_F(InterpreterTest, GotoJumpsBackToTheLabelWhichRunsAsNothing) {
-  b.Add("MEM", "N");
+  b.Add("WMEM", "K");
   b.Add("LABEL", "L");
-  b.Add("ADDM", "N,#1");
-  b.Add("IFM", "N,#3,B");
-  b.Add("GOTO", "L");
+  b.Add("IFINKEY", "K");
   b.Add("END", "0");
+  b.Add("GOTO", "L");
   b.Start();
-  EXPECT_EQ(Trace(), (std::vector<int>{0, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 5}));
+  std::vector<int> begun;
+  for (int n = 0; n < 100 && b.running(); ++n) {
+    begun.push_back(b.sys.script.program_counter);
+    // A key comes while the loop goes round for the third time.
+    if (n == 7) {
+      b.sys.terminal.last_key = 'k';
+      b.sys.terminal.last_key_new = 1;
+    }
+    RunStep(b.sys);
+  }
+  EXPECT_EQ(begun, (std::vector<int>{0, 1, 2, 4, 1, 2, 4, 1, 2, 3}));
   EXPECT_FALSE(b.running());
   EXPECT_EQ(b.sys.script.error, 0);
   EXPECT_FALSE(Shows("error!!"));

@@ -91,7 +91,7 @@ TEST_F(StopProgramTest, YesStopsTheProgramWithTheEndReport) {
   EXPECT_FALSE(b.running());
   EXPECT_EQ(b.sys.script.loader.keep_registers, 0);
   EXPECT_EQ(b.sys.script.registers.m[0], 0);
-  EXPECT_EQ(b.Row(cursor.row + 1), "Program operation end");
+  EXPECT_EQ(b.Text(cursor.row + 1, 0, 22), "Program operation end ");
   EXPECT_EQ(b.Attr(cursor.row + 1, 0) & 0x70, 0x30);  // on cyan
   EXPECT_EQ(b.sys.console.current_attribute, colour);
   EXPECT_NE(b.Text(0, 0, 28), " Is the program interrupted?");
@@ -135,7 +135,7 @@ TEST_F(StopProgramTest, EndOfProgramInTheMainMenuStopsTheProgram) {
   AtKey(3, [this] { EXPECT_EQ(b.Text(0, 0, 28), " Is the program interrupted?"); });
   Turn();
   EXPECT_FALSE(b.running());
-  EXPECT_EQ(b.Row(cursor.row + 1), "Program operation end");
+  EXPECT_EQ(b.Text(cursor.row + 1, 0, 22), "Program operation end ");
   // The terminal screen is back around the report.
   EXPECT_EQ(b.Text(0, 0, 5), "!\"#$%");
 }

@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/system.h"
 #include "core/terminal_loop.h"
@@ -100,7 +102,9 @@ struct Session {
   System sys{Host{.clock = &clock, .machine = &machine, .video = &video, .keyboard = &keyboard}};
 };
 
-// Runs the program to its end with the given step; returns the commands run.
+// Runs the program to its end with the given step; returns the commands
+// run, 0 when the program ended with an error (a command it needs is
+// missing or failed).
 template <typename Step>
 std::int64_t RunToEnd(System& sys, Step step) {
   std::int64_t commands = 0;
@@ -108,9 +112,10 @@ std::int64_t RunToEnd(System& sys, Step step) {
     step();
     ++commands;
   }
-  if (sys.script.error != 0) std::abort();
-  return commands;
+  return sys.script.error == 0 ? commands : 0;
 }
+
+constexpr const char* kProgramFailed = "the compute loop ended with an error";
 
 // The same counting as the program, in plain C++: one unit of work per
 // command the program runs.
@@ -140,6 +145,7 @@ double BestRate(Run run) {
   for (int k = 0; k < 3; ++k) {
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t n = run();
+    if (n == 0) return 0.0;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     best = std::max(best, static_cast<double>(n) / took.count());
   }
@@ -181,7 +187,12 @@ void BM_InterpreterSteps(benchmark::State& state) {
   std::int64_t commands = 0;
   for (auto _ : state) {
     LoadComputeLoop(session.sys);
-    commands += RunToEnd(session.sys, [&session] { RunStep(session.sys); });
+    const std::int64_t n = RunToEnd(session.sys, [&session] { RunStep(session.sys); });
+    if (n == 0) {
+      state.SkipWithError(kProgramFailed);
+      return;
+    }
+    commands += n;
   }
   Report(state, commands);
   state.counters["vs_plain"] =
@@ -192,19 +203,28 @@ BENCHMARK(BM_InterpreterSteps)->Unit(benchmark::kMillisecond);
 void BM_ComputeLoopInTerminalTurns(benchmark::State& state) {
   const double plain = PlainRate();
   const double steps = StepRate();
+  if (steps == 0) {
+    state.SkipWithError(kProgramFailed);
+    return;
+  }
   Session session;
   host::Machine& machine = session.machine;
   std::int64_t commands = 0;
   for (auto _ : state) {
     LoadComputeLoop(session.sys);
     // As TerminalLoop runs it: a turn that did something marks progress.
-    commands += RunToEnd(session.sys, [&session, &machine] {
+    const std::int64_t n = RunToEnd(session.sys, [&session, &machine] {
       if (TerminalTurn(session.sys)) {
         machine.MarkProgress();
       } else {
         machine.Idle();
       }
     });
+    if (n == 0) {
+      state.SkipWithError(kProgramFailed);
+      return;
+    }
+    commands += n;
   }
   Report(state, commands);
   state.counters["vs_plain"] =

@@ -72,6 +72,20 @@ TEST_F(InterpreterTest, GotoJumpsBackToTheLabelWhichRunsAsNothing) {
   EXPECT_FALSE(Shows("error!!"));
 }
 
+TEST_F(InterpreterTest, ACountingLoopGoesBackUntilItsTestFails) {
+  b.Add("MEM", "N");
+  b.Add("LABEL", "L");
+  b.Add("ADDM", "N,#1");
+  b.Add("IFM", "N,#3,B");
+  b.Add("GOTO", "L");
+  b.Add("END", "0");
+  b.Start();
+  EXPECT_EQ(Trace(), (std::vector<int>{0, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 5}));
+  EXPECT_FALSE(b.running());
+  EXPECT_EQ(b.sys.script.error, 0);
+  EXPECT_FALSE(Shows("error!!"));
+}
+
 TEST_F(InterpreterTest, GotoForwardSkipsTheLinesBetween) {
   b.Add("GOTO", "ON");
   b.Add("BZ");

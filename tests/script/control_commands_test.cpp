@@ -339,6 +339,8 @@ TEST_F(ControlTest, InkeyrstForgetsThePressedKey) {
   const int test = b.Add("IFINKEY", "K");
   b.sys.terminal.last_key = 'a';
   b.sys.terminal.last_key_new = 1;
+  EXPECT_STREQ(Name(Run(reset, true)), "done");
+  EXPECT_EQ(b.sys.terminal.last_key_new, 1);  // not in the check pass
   EXPECT_STREQ(Name(Run(reset)), "done");
   EXPECT_EQ(b.sys.terminal.last_key_new, 0);
   EXPECT_STREQ(Name(Run(test)), "skip");

@@ -381,5 +381,26 @@ TEST_F(InterpreterTest, WhileAProgramWaitsReceivedBytesReachTheScreenInTheSameTu
   EXPECT_TRUE(Shows("Program operation end"));
 }
 
+TEST_F(InterpreterTest, AnIfwLoopGoesOnWhenTheTextArrivesThroughTheTerminal) {
+  b.Add("LABEL", "W");
+  b.Add("IFW", "READY");
+  b.Add("GOTO", "DONE");
+  b.Add("GOTO", "W");
+  b.Add("LABEL", "DONE");
+  b.Add("END", "1");
+  b.Start();
+  for (int i = 0; i < 50; ++i) TerminalTurn(b.sys);
+  EXPECT_TRUE(b.running());
+  b.Receive("RE");
+  for (int i = 0; i < 50; ++i) TerminalTurn(b.sys);
+  EXPECT_TRUE(b.running());
+  b.Receive("ADY");
+  for (int i = 0; i < 50 && b.running(); ++i) TerminalTurn(b.sys);
+  EXPECT_FALSE(b.running());
+  EXPECT_EQ(b.sys.script.error, 0);
+  // The end message follows the received text where the cursor stands.
+  EXPECT_EQ(b.Text(0, 0, 27), "READYProgram operation end ");
+}
+
 }  // namespace
 }  // namespace kvt

@@ -58,7 +58,7 @@ struct StopProgramTest : ::testing::Test {
       if (!TerminalTurn(b.sys)) b.machine.Idle();
     }
   }
-  void AtKey(int number, std::function<void()> check) {
+  void AtKey(int number, const std::function<void()>& check) {
     b.keyboard.on_take = [number, check](int taken, std::uint16_t) {
       if (taken == number) check();
     };

@@ -18,6 +18,10 @@ struct CoreState {
   // in slot 0; it closes the slot. Filled in by the script engine; while it
   // is empty the file is closed unread.
   void (*load_startup_program)(System& sys) = nullptr;
+  // Opens the line editor as its menu item does; start-up calls it when
+  // the settings ask to start in the editor. Filled in by the line editor;
+  // while it is empty the terminal starts without it.
+  void (*open_line_editor)(System& sys) = nullptr;
   // The settings parser while start-up reads "KVTI" through the file
   // sender; null at every other time.
   KvtiParser* kvti_parser = nullptr;

@@ -149,8 +149,10 @@ bool Startup(System& sys) {
   ProgramUart(sys);
   ShowCursor(sys);
 
-  // 12. Opening the line editor when start_in_line_editor is set belongs to
-  // the line editor, which is not part of the system yet.
+  // 12.
+  if (sys.startup.start_in_line_editor == 1 && sys.core.open_line_editor != nullptr) {
+    sys.core.open_line_editor(sys);
+  }
   return true;
 }
 

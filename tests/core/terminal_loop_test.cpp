@@ -282,6 +282,22 @@ TEST_F(TerminalLoopTest, EditorSendingALineTakesTheTurnBeforeKeys) {
   EXPECT_EQ(b.keyboard.left(), 0u);
 }
 
+TEST_F(TerminalLoopTest, BusyTurnsReadTheClockOnlyAtTheMachinesOccasionalLook) {
+  // Each read of the fake clock moves it one step. Neither a character
+  // taken (a Shift-JIS pair among them) nor a poll that finds nothing reads
+  // it; the machine looks now and then, far less than once a turn.
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "ab\x93\xFA";  // two letters and 日
+  b.Receive(text);
+  const host::Nanos start = b.clock.Peek();
+  int turns = 0;
+  for (; b.sys.serial.receive_ring.count != 0 && turns < 1000; ++turns) TerminalTurn(b.sys);
+  EXPECT_EQ(turns, 300);
+  for (int i = 0; i < 1000; ++i, ++turns) TerminalTurn(b.sys);
+  EXPECT_EQ(b.Text(0, 0, 4), "ab\x93\xFA");
+  EXPECT_LT((b.clock.Peek() - start) / host::kMicro, turns / 16);
+}
+
 TEST_F(TerminalLoopTest, TurnWithNothingToDoReportsSo) {
   EXPECT_FALSE(TerminalTurn(b.sys));
   b.keyboard.Type("q");

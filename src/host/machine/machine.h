@@ -119,7 +119,7 @@ class Machine {
     if (pic_.requests() != 0 && disabled_ == 0) Deliver();
   }
   // A poll of received data: tells the serial ports, then a safe point.
-  void ReceivePoll() {
+  [[gnu::always_inline]] void ReceivePoll() {
     if (uart_count_ != 0) {
       uarts_[0]->ReceivePoll();
       for (int i = 1; i < uart_count_; ++i) uarts_[i]->ReceivePoll();

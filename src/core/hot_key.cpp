@@ -7,6 +7,7 @@
 #include "core/main_menu.h"
 #include "core/option_prompts.h"
 #include "core/system.h"
+#include "script/stop_program.h"
 #include "serial/line_questions.h"
 #include "serial/settings_dialog.h"
 
@@ -34,6 +35,7 @@ void CloseMenu(System&) {}
 // yet are missing here: choosing them beeps.
 constexpr MenuAction kActions[] = {
     {'Z', MenuScreen::kRestore, AskQuit},              // End of KVT900ZX
+    {'D', MenuScreen::kRestoreFirst, StopProgram},     // End of program, report on the terminal
     {'E', MenuScreen::kRestore, AskLineCut},           // line is cut
     {'F', MenuScreen::kRestoreFirst, SettingsDialog},  // RS-232C Setting
     {'G', MenuScreen::kRestore, FileErrorScreen},      // File operation error

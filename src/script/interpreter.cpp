@@ -24,6 +24,12 @@ void PrintEndReport(System& sys, const std::uint8_t* text) {
   RestoreColour(sys, saved);
 }
 
+void ErrorEnd(System& sys) {
+  PrintEndReport(sys, kErrorEnd);
+  ResetInterpreter(sys);
+}
+
+// The registers and the files a program may leave open for the next one.
 void ClearRegisters(System& sys) {
   sys.script.registers = ScriptRegisters{};
   if ((sys.terminal.log_open & kDownloadBit) != 0) {
@@ -55,31 +61,32 @@ void DispatchCommand(System& sys, int number) {
 bool RunStep(System& sys) {
   ScriptState& s = sys.script;
   if (s.current_command == 0) {
+    // A program counter outside the program (nothing stored) is as an
+    // unknown command.
+    if (s.program_counter >= s.image.count) {
+      ErrorEnd(sys);
+      return true;
+    }
     s.parse_position = s.image.line_table[s.program_counter];
     s.current_command = s.image.buffer[s.parse_position];
   }
   DispatchCommand(sys, s.current_command);
-  if (s.error == 2) {
-    PrintEndReport(sys, kErrorEnd);
-    ResetInterpreter(sys);
-    return true;
-  }
-  if (s.end != 0) {
-    if (s.end_message == 1) PrintEndReport(sys, kNormalEnd);
-    ResetInterpreter(sys);
-    return true;
-  }
-  if (s.error != 0) {
-    PrintEndReport(sys, kErrorEnd);
-    ResetInterpreter(sys);
+  if (s.error != 0 || s.end != 0) {
+    if (s.error == 2) {
+      ErrorEnd(sys);
+    } else if (s.end != 0) {
+      if (s.end_message == 1) PrintEndReport(sys, kNormalEnd);
+      ResetInterpreter(sys);
+    } else {
+      ErrorEnd(sys);
+    }
     return true;
   }
   if (s.current_command != 0) return false;
   const int next = s.direction == 0 ? s.program_counter + s.step : s.program_counter - s.step;
   // A program whose flow runs past its last command ends as after an error.
   if (next < 0 || next >= s.image.count) {
-    PrintEndReport(sys, kErrorEnd);
-    ResetInterpreter(sys);
+    ErrorEnd(sys);
     return true;
   }
   s.program_counter = static_cast<std::uint16_t>(next);
@@ -98,18 +105,19 @@ void ResetInterpreter(System& sys) {
   s.end = 0;
   s.received.new_data = 0;
   s.received.settled = 0;
-  const std::uint8_t quiet = s.loader.quiet;
-  const std::uint8_t skip_check = s.loader.skip_check;
-  const std::uint8_t keep = s.loader.keep_registers;
-  s.loader = LoaderFlags{};
-  s.loader.quiet = quiet;
-  s.loader.skip_check = skip_check;
-  s.loader.keep_registers = keep;
+  // The options of the load in progress stay; the counts of what it
+  // stored start again.
+  LoaderFlags& l = s.loader;
+  l.effective_stored = 0;
+  l.end_seen = 0;
+  l.mem_count = 0;
+  l.wmem_count = 0;
+  l.timem_count = 0;
   s.program_counter = 0;
   s.step = 1;
   s.direction = 0;
   s.parse_position = 0;
-  if (keep == 0) ClearRegisters(sys);
+  if (l.keep_registers == 0) ClearRegisters(sys);
 }
 
 void InstallScriptEngine(System& sys) {

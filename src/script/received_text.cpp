@@ -1,9 +1,109 @@
 #include "script/received_text.h"
 
+#include <cstring>
+
 #include "core/system.h"
 #include "platform/timers.h"
 
 namespace kvt {
+
+namespace {
+
+constexpr std::uint8_t kIdleExpired = 2;
+
+bool IsDigit(std::uint8_t c) {
+  return c >= '0' && c <= '9';
+}
+
+// One element of a wildcard pattern: what it matches and how many pattern
+// bytes it takes.
+struct Element {
+  enum Kind : std::uint8_t { kByte, kAny, kDigit, kNotDigit, kEnd } kind;
+  std::uint8_t byte;
+  int width;
+};
+
+Element ReadElement(const std::uint8_t* pattern) {
+  const std::uint8_t c = pattern[0];
+  switch (c) {
+    case 0:
+      return {Element::kEnd, 0, 0};
+    case '?':
+      return {Element::kAny, 0, 1};
+    case '#':
+      return {Element::kDigit, 0, 1};
+    case '&':
+      return {Element::kNotDigit, 0, 1};
+    case '\\': {
+      const std::uint8_t next = pattern[1];
+      // A backslash as the last byte ends the pattern there.
+      if (next == 0) return {Element::kEnd, 0, 0};
+      if (next == '?' || next == '&' || next == '#' || next == '\\') {
+        return {Element::kByte, next, 2};
+      }
+      // Before any other byte the backslash stands for itself, and that
+      // byte is read as the next element.
+      return {Element::kByte, '\\', 1};
+    }
+    default:
+      return {Element::kByte, c, 1};
+  }
+}
+
+bool ElementMatches(const Element& e, std::uint8_t c) {
+  switch (e.kind) {
+    case Element::kAny:
+      return true;
+    case Element::kDigit:
+      return IsDigit(c);
+    case Element::kNotDigit:
+      return !IsDigit(c);
+    case Element::kByte:
+      return c == e.byte;
+    case Element::kEnd:
+      break;
+  }
+  return false;
+}
+
+// Whether the wildcard pattern matches the text from its first byte; the
+// text holds count bytes.
+bool WildcardMatchAt(const std::uint8_t* pattern, const std::uint8_t* text, int count) {
+  int t = 0;
+  for (;;) {
+    const Element e = ReadElement(pattern);
+    if (e.kind == Element::kEnd) return true;
+    if (t >= count || !ElementMatches(e, text[t])) return false;
+    pattern += e.width;
+    ++t;
+  }
+}
+
+// Positions run up to the terminating zero, where only a pattern without
+// elements is found.
+bool FindWildcard(const std::uint8_t* pattern, const std::uint8_t* text, int count) {
+  for (int start = 0; start <= count; ++start) {
+    if (WildcardMatchAt(pattern, text + start, count - start)) return true;
+  }
+  return false;
+}
+
+bool FindPlain(const std::uint8_t* pattern, const std::uint8_t* text, int count) {
+  const std::size_t length = std::strlen(reinterpret_cast<const char*>(pattern));
+  if (length == 0) return true;
+  const std::size_t size = static_cast<std::size_t>(count);
+  if (length > size) return false;
+  const std::uint8_t* const last = text + (size - length);
+  for (const std::uint8_t* at = text; at <= last; ++at) {
+    at = static_cast<const std::uint8_t*>(
+        std::memchr(at, pattern[0], static_cast<std::size_t>(last - at) + 1));
+    if (at == nullptr) return false;
+    if (std::memcmp(at, pattern, length) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void AppendReceived(System& sys, std::uint8_t b) {
   ReceivedText& r = sys.script.received;
@@ -11,7 +111,9 @@ void AppendReceived(System& sys, std::uint8_t b) {
   if (r.count < kReceivedTextMax) {
     r.text[r.count++] = b;
   } else {
-    for (int i = 1; i < kReceivedTextMax; ++i) r.text[i - 1] = r.text[i];
+    // Full: the oldest character makes room, the text keeps starting at
+    // the buffer's first byte.
+    std::memmove(r.text.data(), r.text.data() + 1, kReceivedTextMax - 1);
     r.text[kReceivedTextMax - 1] = b;
   }
   r.text[r.count] = 0;
@@ -21,7 +123,7 @@ void AppendReceived(System& sys, std::uint8_t b) {
 void IdleTickReceived(System& sys) {
   ReceivedText& r = sys.script.received;
   PollIdleStopwatch(sys);
-  if (sys.platform.idle_stopwatch.state == 2 && r.new_data == 1) {
+  if (sys.platform.idle_stopwatch.state == kIdleExpired && r.new_data == 1) {
     r.new_data = 0;
     r.settled = 1;
   }
@@ -35,11 +137,12 @@ void ClearReceived(System& sys) {
   r.settled = 0;
 }
 
-// Not there yet: nothing is ever found.
 bool MatchWaitString(System& sys, bool wildcards) {
-  (void)sys;
-  (void)wildcards;
-  return false;
+  const ScriptState& s = sys.script;
+  const std::uint8_t* text = s.received.text.data();
+  const int count = s.received.count;
+  return wildcards ? FindWildcard(s.pattern.data(), text, count)
+                   : FindPlain(s.pattern.data(), text, count);
 }
 
 }  // namespace kvt

@@ -22,9 +22,8 @@ struct ScriptBench : DialogBench {
   // Appends a command by its keyword (upper case) with its operand text;
   // declarations get their register numbers in order. Returns its index.
   int Add(std::string_view keyword, std::string_view operand = {}) {
-    const int number =
-        FindKeyword(reinterpret_cast<const std::uint8_t*>(keyword.data()),
-                    static_cast<int>(keyword.size()));
+    const int number = FindKeyword(reinterpret_cast<const std::uint8_t*>(keyword.data()),
+                                   static_cast<int>(keyword.size()));
     EXPECT_NE(number, 0) << keyword;
     std::uint8_t sequence = 0;
     LoaderFlags& l = sys.script.loader;

@@ -4,6 +4,25 @@
 
 namespace kvt {
 
+namespace {
+
+// The commands whose name may be followed by ";" and a further item.
+bool SemicolonEndsName(int command) {
+  switch (command) {
+    case kCmdPrintwm:
+    case kCmdPrintm:
+    case kCmdDisptime:
+    case kCmdFilwrtwm:
+    case kCmdLprnwm:
+    case kCmdLocate:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 std::uint8_t CurrentByte(const System& sys) {
   return sys.script.image.buffer[sys.script.parse_position];
 }
@@ -13,22 +32,28 @@ std::uint8_t NextByte(System& sys) {
   return CurrentByte(sys);
 }
 
-std::optional<std::uint16_t> ParseNumber(System& sys, bool messages, NumberEnd end) {
-  (void)sys;
-  (void)messages;
-  (void)end;
-  return std::nullopt;
+std::uint8_t PeekByte(const System& sys) {
+  if (CurrentByte(sys) == 0) return 0;
+  return sys.script.image.buffer[sys.script.parse_position + 1];
 }
 
 bool ParseName(System& sys) {
-  (void)sys;
-  return false;
-}
-
-std::optional<Declaration> FindDeclaration(System& sys, DeclarationKind kind) {
-  (void)sys;
-  (void)kind;
-  return std::nullopt;
+  ScriptState& s = sys.script;
+  if (CurrentByte(sys) == 0) return false;
+  const std::uint16_t origin = static_cast<std::uint16_t>(s.parse_position + 1);
+  const bool semicolon_ends = SemicolonEndsName(s.current_command);
+  int n = 0;
+  for (std::uint8_t b = NextByte(sys); b != 0 && b != ','; b = NextByte(sys)) {
+    if (b == ';') {
+      if (semicolon_ends) break;
+      return false;
+    }
+    if (n == kScriptBufferSize - 1) return false;
+    s.token[n++] = b;
+  }
+  s.token[n] = 0;
+  s.token_origin = origin;
+  return n != 0;
 }
 
 std::optional<int> ParseRegister(System& sys, DeclarationKind kind) {
@@ -39,15 +64,41 @@ std::optional<int> ParseRegister(System& sys, DeclarationKind kind) {
 }
 
 std::optional<int> ParseText(System& sys, TextForm form, NumberEnd end) {
-  (void)sys;
-  (void)form;
-  (void)end;
-  return std::nullopt;
+  ScriptState& s = sys.script;
+  if (CurrentByte(sys) == 0) return std::nullopt;
+  std::uint8_t b = NextByte(sys);
+  if (form == TextForm::kSingleQuotes) {
+    if (b != '\'') return std::nullopt;
+    b = NextByte(sys);
+  }
+  int n = 0;
+  while (b != 0 && !(form == TextForm::kSingleQuotes && b == '\'')) {
+    std::uint8_t byte = b;
+    if (b == '#') {
+      const std::optional<std::uint16_t> value = ParseNumber(sys, true, end);
+      if (!value || *value > 0xFF) return std::nullopt;
+      byte = static_cast<std::uint8_t>(*value);
+      // The number's reader left the parse position on the next text byte.
+      b = CurrentByte(sys);
+    } else {
+      b = NextByte(sys);
+    }
+    if (n == kScriptBufferSize - 1) return std::nullopt;
+    s.text_work[n++] = byte;
+  }
+  s.text_work[n] = 0;
+  return n;
 }
 
 std::optional<std::uint16_t> ParseValue(System& sys) {
-  (void)sys;
-  return std::nullopt;
+  if (CurrentByte(sys) == 0) return std::nullopt;
+  if (PeekByte(sys) == '#') {
+    NextByte(sys);
+    return ParseNumber(sys, true, NumberEnd::kSeparators);
+  }
+  const std::optional<int> r = ParseRegister(sys, DeclarationKind::kMem);
+  if (!r) return std::nullopt;
+  return MRegister(sys, *r);
 }
 
 std::uint16_t& MRegister(System& sys, int register_number) {
@@ -56,6 +107,12 @@ std::uint16_t& MRegister(System& sys, int register_number) {
 
 std::uint8_t* WmRegister(System& sys, int register_number) {
   return sys.script.registers.wm[register_number - 1].data();
+}
+
+int WmTextLength(const std::uint8_t* text) {
+  int n = 0;
+  while (n < kScriptBufferSize - 1 && text[n] != 0) ++n;
+  return n;
 }
 
 }  // namespace kvt

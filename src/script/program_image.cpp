@@ -21,12 +21,14 @@ StoreResult AppendCommand(ProgramImage& image, std::uint8_t number, std::uint8_t
     image.buffer[at++] = 0;
   }
   image.used = at;
+  image.lookup_stamp = 0;
   return StoreResult::kStored;
 }
 
 void ClearImage(ProgramImage& image) {
   image.count = 0;
   image.used = 0;
+  image.lookup_stamp = 0;
 }
 
 std::uint16_t OperandOffset(const ProgramImage& image, int index) {

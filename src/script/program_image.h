@@ -13,7 +13,8 @@ enum class StoreResult : std::uint8_t { kStored, kTableFull, kBufferFull };
 // Appends one command: its number, the register number for a declaration
 // (sequence, ignored for other commands), and unless the command is stored
 // without one the operand of length bytes with its zero. On failure the
-// image is as before.
+// image is as before. Every change of the image makes the remembered
+// declaration look-ups void.
 StoreResult AppendCommand(ProgramImage& image, std::uint8_t number, std::uint8_t sequence,
                           const std::uint8_t* operand, int length);
 // Empties the line table and the buffer.

@@ -30,6 +30,10 @@ struct ProgramImage {
   std::uint16_t count = 0;  // stored commands
   std::uint16_t used = 0;   // bytes of the buffer in use
   std::array<std::uint8_t, kProgramBufferSize> buffer{};
+  // Which contents of the declaration look-ups this image was last seen
+  // with; 0 after every change, so that a look-up made before the change
+  // is never trusted after it.
+  std::uint32_t lookup_stamp = 0;
 };
 
 struct GosubStack {
@@ -44,6 +48,23 @@ struct ReceivedText {
   std::uint16_t count = 0;
   std::uint8_t new_data = 0;  // characters arrived since the text last settled
   std::uint8_t settled = 0;   // the line has then been quiet for the idle limit
+};
+
+// Declaration look-ups remembered while a program runs, so that a name is
+// not searched through the whole line table on every use. An entry is
+// keyed by the buffer offset of the name that was looked up and its kind,
+// and counts only while stamp equals the image's lookup_stamp.
+inline constexpr int kDeclarationCacheSize = 256;
+struct DeclarationCacheEntry {
+  std::uint32_t stamp = 0;  // 0: empty
+  std::uint16_t origin = 0;
+  std::uint16_t index = 0;  // line-table index of the declaring line
+  std::uint8_t kind = 0;
+};
+struct DeclarationCache {
+  std::uint32_t stamp = 0;       // the contents the entries belong to
+  std::uint32_t last_stamp = 0;  // the last stamp handed out
+  std::array<DeclarationCacheEntry, kDeclarationCacheSize> entries{};
 };
 
 struct TimeRegister {
@@ -90,6 +111,8 @@ struct ScriptState {
   std::array<std::uint8_t, kScriptBufferSize> pattern{};    // what IFW and the waits look for
   std::array<std::uint8_t, kScriptBufferSize> text_work{};  // ParseText's result, scratch
   std::array<std::uint8_t, kScriptBufferSize> token{};      // ParseName's result
+  std::uint16_t token_origin = 0;  // buffer offset of the name ParseName last read
+  DeclarationCache declarations;
   ScriptRegisters registers;
   LoaderFlags loader;
 };

@@ -1,0 +1,231 @@
+// The WM register commands that edit texts: joining, the binary-digit
+// forms, moving one character or a whole text, and the six 40-byte fields.
+// As with the M register commands, the whole operand is read first.
+#include <cstdint>
+#include <optional>
+
+#include "core/system.h"
+#include "script/handler_contract.h"
+#include "script/operands.h"
+#include "script/register_commands.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr int kTextMax = kScriptBufferSize - 1;
+constexpr int kBinaryBytes = 28;  // 28 groups of eight digits and a comma fit a register
+constexpr int kFieldSize = 40;
+constexpr int kFieldCount = 6;
+constexpr int kPositionMax = 255;
+
+bool Running(const System& sys) {
+  return sys.script.check_mode == 0;
+}
+
+// A position or field number that may be left empty: empty when the byte
+// after the parse position is a comma, on which the parse position then
+// stays.
+struct OptionalValue {
+  bool given = false;
+  std::uint16_t value = 0;
+};
+std::optional<OptionalValue> ReadOptionalValue(System& sys) {
+  if (PeekByte(sys) == ',') {
+    NextByte(sys);
+    return OptionalValue{};
+  }
+  const std::optional<std::uint16_t> v = ParseValue(sys);
+  if (!v) return std::nullopt;
+  return OptionalValue{true, *v};
+}
+
+// Empty and 0 count as 1, values above max as max.
+int Clamped(OptionalValue v, int max) {
+  if (!v.given || v.value == 0) return 1;
+  return v.value > max ? max : v.value;
+}
+
+// A WM register name followed by a comma.
+std::optional<int> ReadWmThenComma(System& sys) {
+  const std::optional<int> r = ParseRegister(sys, DeclarationKind::kWmem);
+  if (!r || CurrentByte(sys) != ',') return std::nullopt;
+  return r;
+}
+
+std::optional<int> ReadWm(System& sys) {
+  return ParseRegister(sys, DeclarationKind::kWmem);
+}
+
+// Each byte as eight digits "0" and "1", most significant first, and ",".
+void ToBinaryDigits(std::uint8_t* wm, std::uint8_t* scratch) {
+  const int bytes = WmTextLength(wm) < kBinaryBytes ? WmTextLength(wm) : kBinaryBytes;
+  int n = 0;
+  for (int i = 0; i < bytes; ++i) {
+    for (int bit = 7; bit >= 0; --bit) scratch[n++] = ((wm[i] >> bit) & 1) != 0 ? '1' : '0';
+    scratch[n++] = ',';
+  }
+  for (int i = 0; i < n; ++i) wm[i] = scratch[i];
+  wm[n] = 0;
+}
+
+// The digits "0" and "1" of the text eight at a time; a final short group
+// fills the low bits of its byte.
+void FromBinaryDigits(std::uint8_t* wm, std::uint8_t* scratch) {
+  int n = 0;
+  int bits = 0;
+  std::uint8_t byte = 0;
+  for (int i = 0; i < kTextMax && wm[i] != 0 && n < kBinaryBytes; ++i) {
+    if (wm[i] != '0' && wm[i] != '1') continue;
+    byte = static_cast<std::uint8_t>((byte << 1) | (wm[i] - '0'));
+    if (++bits == 8) {
+      scratch[n++] = byte;
+      byte = 0;
+      bits = 0;
+    }
+  }
+  if (bits != 0 && n < kBinaryBytes) scratch[n++] = byte;
+  // A zero byte among the results ends the new text there.
+  int length = 0;
+  while (length < n && scratch[length] != 0) ++length;
+  for (int i = 0; i < length; ++i) wm[i] = scratch[i];
+  wm[length] = 0;
+}
+
+}  // namespace
+
+void HandleAddwm(System& sys) {
+  const std::optional<int> first = ReadWmThenComma(sys);
+  const std::optional<int> second = first ? ReadWm(sys) : std::nullopt;
+  if (!second) {
+    StepFail(sys);
+    return;
+  }
+  if (Running(sys)) {
+    std::uint8_t* to = WmRegister(sys, *first);
+    const std::uint8_t* from = WmRegister(sys, *second);
+    const int at = WmTextLength(to);
+    int count = WmTextLength(from);
+    if (count > kTextMax - at) count = kTextMax - at;
+    // Joining a register to itself reads only bytes below at, which the
+    // copy does not overwrite, since count is at most at then.
+    for (int i = 0; i < count; ++i) to[at + i] = from[i];
+    to[at + count] = 0;
+  }
+  StepDone(sys);
+}
+
+void HandleWmbin(System& sys) {
+  const std::optional<int> r = ReadWm(sys);
+  if (!r) {
+    StepFail(sys);
+    return;
+  }
+  if (Running(sys)) ToBinaryDigits(WmRegister(sys, *r), sys.script.text_work.data());
+  StepDone(sys);
+}
+
+void HandleBinwm(System& sys) {
+  const std::optional<int> r = ReadWm(sys);
+  if (!r) {
+    StepFail(sys);
+    return;
+  }
+  if (Running(sys)) FromBinaryDigits(WmRegister(sys, *r), sys.script.text_work.data());
+  StepDone(sys);
+}
+
+// dest, p, source, q: the q-th byte of the source to position p of dest,
+// or with p empty the q-th byte alone, or with both empty the whole text.
+// The source is a quoted text or a WM register, followed by a comma.
+void HandleMovwm(System& sys) {
+  const std::optional<int> dest = ReadWmThenComma(sys);
+  std::optional<OptionalValue> p;
+  if (dest) p = ReadOptionalValue(sys);
+  if (!p || CurrentByte(sys) != ',') {
+    StepFail(sys);
+    return;
+  }
+  const std::uint8_t* source = nullptr;
+  if (PeekByte(sys) == '\'') {
+    if (!ParseText(sys, TextForm::kSingleQuotes, NumberEnd::kUnderscoreOnly)) {
+      StepFail(sys);
+      return;
+    }
+    if (CurrentByte(sys) == '\'') NextByte(sys);
+    source = sys.script.text_work.data();
+  } else {
+    const std::optional<int> r = ReadWm(sys);
+    if (r) source = WmRegister(sys, *r);
+  }
+  std::optional<OptionalValue> q;
+  if (source != nullptr && CurrentByte(sys) == ',') q = ReadOptionalValue(sys);
+  if (!q) {
+    StepFail(sys);
+    return;
+  }
+  if (Running(sys)) {
+    std::uint8_t* to = WmRegister(sys, *dest);
+    const int source_length = WmTextLength(source);
+    const int from = Clamped(*q, kPositionMax);
+    if (p->given) {
+      const int at = Clamped(*p, kPositionMax);
+      const int length = WmTextLength(to);
+      // A position further behind the text would leave a gap: nothing.
+      if (from <= source_length && at <= length + 1) {
+        to[at - 1] = source[from - 1];
+        if (at == length + 1) to[at] = 0;
+      }
+    } else if (q->given) {
+      if (from <= source_length) {
+        to[0] = source[from - 1];
+        to[1] = 0;
+      }
+    } else {
+      for (int i = 0; i <= source_length; ++i) to[i] = source[i];
+    }
+  }
+  StepDone(sys);
+}
+
+// dest, n, source [, m]: up to 40 bytes, the source's zero included, into
+// field n of dest, from a quoted text of at most 40 bytes or from field m
+// of a WM register.
+void HandleDvwm(System& sys) {
+  const std::optional<int> dest = ReadWmThenComma(sys);
+  std::optional<OptionalValue> n;
+  if (dest) n = ReadOptionalValue(sys);
+  if (!n || CurrentByte(sys) != ',') {
+    StepFail(sys);
+    return;
+  }
+  const std::uint8_t* source = nullptr;
+  if (PeekByte(sys) == '\'') {
+    const std::optional<int> length =
+        ParseText(sys, TextForm::kSingleQuotes, NumberEnd::kSeparators);
+    if (length && *length <= kFieldSize) source = sys.script.text_work.data();
+  } else {
+    const std::optional<int> r = ReadWmThenComma(sys);
+    std::optional<OptionalValue> m;
+    if (r) m = ReadOptionalValue(sys);
+    if (m) source = WmRegister(sys, *r) + kFieldSize * (Clamped(*m, kFieldCount) - 1);
+  }
+  if (source == nullptr) {
+    StepFail(sys);
+    return;
+  }
+  if (Running(sys)) {
+    // Through a copy: source and destination may be one register.
+    std::uint8_t field[kFieldSize];
+    int count = 0;
+    while (count < kFieldSize) {
+      field[count] = source[count];
+      if (field[count++] == 0) break;
+    }
+    std::uint8_t* to = WmRegister(sys, *dest) + kFieldSize * (Clamped(*n, kFieldCount) - 1);
+    for (int i = 0; i < count; ++i) to[i] = field[i];
+  }
+  StepDone(sys);
+}
+
+}  // namespace kvt

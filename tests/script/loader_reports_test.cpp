@@ -346,6 +346,7 @@ TEST(LoaderCheckTest, TheCheckPassHasNoEffect) {
   b.Load("MEM \"A\"\r\nSEND \"hello\"\r\nDISP \"shown\"\r\nBZ\r\nSETM \"A,#5\"\r\nEND \"1\"\r\n");
   ASSERT_TRUE(b.running());
   EXPECT_EQ(LoaderBench::WindowText(b.grabber.last, 5), kNoError);
+  b.machine.WaitUntil(b.clock.Now() + 20 * host::kMilli);
   EXPECT_EQ(b.line.SentText(), "");
   EXPECT_FALSE(RowsContain(b, "shown"));
   EXPECT_EQ(b.speaker.beeps(), 0);

@@ -405,5 +405,26 @@ TEST(LoaderChainTest, AChainedProgramLoadsQuietlyWithOptionE) {
   }
 }
 
+TEST(LoaderChainTest, TheTerminalLoopRunsTheChainedProgramFromTheNextTurn) {
+  LoaderBench b;
+  b.sys.hooks.load_chained_program = LoadChainedProgram;
+  b.dir.Write("NEXT.PRG", "DISP \"next\"\r\nEND \"0\"\r\n");
+  b.Add("END", "0");
+  b.Start();
+  b.sys.terminal.chain_requested = 1;
+  b.sys.script.loader.quiet = 1;
+  b.sys.script.loader.skip_check = 1;
+  CurrentFileName& name = b.sys.platform.current_file_name;
+  name.name.fill(0);
+  for (std::size_t i = 0; i < 8; ++i) name.name[i] = "NEXT.PRG"[i];
+  TerminalTurn(b.sys);
+  EXPECT_TRUE(b.running());
+  EXPECT_EQ(b.Row(0), "");
+  TerminalTurn(b.sys);
+  TerminalTurn(b.sys);
+  EXPECT_FALSE(b.running());
+  EXPECT_EQ(b.Row(0), "next");
+}
+
 }  // namespace
 }  // namespace kvt::testing

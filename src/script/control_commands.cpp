@@ -1,6 +1,5 @@
 #include "script/control_commands.h"
 
-#include <cstring>
 #include <optional>
 
 #include "core/system.h"
@@ -9,7 +8,6 @@
 #include "script/handler_contract.h"
 #include "script/operands.h"
 #include "script/received_text.h"
-#include "script/script_messages.h"
 
 namespace kvt {
 
@@ -26,19 +24,9 @@ bool Checking(const System& sys) {
   return sys.script.check_mode == 1;
 }
 
-int TokenLength(const System& sys) {
-  return static_cast<int>(std::strlen(reinterpret_cast<const char*>(sys.script.token.data())));
-}
-
-// The LABEL line named by the token buffer. A name longer than any
-// declaration may carry is never found; like an unknown name it is printed
-// as an error line.
+// The LABEL line named by the token buffer; an unknown name is printed as
+// an error line.
 std::optional<int> FindLabel(System& sys) {
-  const int length = TokenLength(sys);
-  if (length > kMaxNameLength) {
-    PrintErrorLine(sys, sys.script.token.data(), length);
-    return std::nullopt;
-  }
   const std::optional<Declaration> d = FindDeclaration(sys, DeclarationKind::kLabel);
   if (!d) return std::nullopt;
   return d->index;
@@ -48,6 +36,8 @@ std::optional<int> FindLabel(System& sys) {
 // operand is the label name as written.
 int CopyOperandToToken(System& sys) {
   ScriptState& s = Script(sys);
+  // Where the name stands keys the remembered look-up, as for ParseName.
+  s.token_origin = static_cast<std::uint16_t>(s.parse_position + 1);
   int n = 0;
   while (NextByte(sys) != 0 && n < kScriptBufferSize - 1) s.token[n++] = CurrentByte(sys);
   s.token[n] = 0;

@@ -10,7 +10,6 @@
 #include "core/system.h"
 #include "platform/strings.h"
 #include "script/operands.h"
-#include "script/program_image.h"
 #include "script/script_messages.h"
 
 namespace kvt {
@@ -23,17 +22,15 @@ int TokenLength(const ScriptState& s) {
   return n;
 }
 
-int RegisterLimit(DeclarationKind kind) {
-  switch (kind) {
-    case DeclarationKind::kMem:
-    case DeclarationKind::kWmem:
-      return kRegisterCount;
-    case DeclarationKind::kTimem:
-      return kTimeRegisterCount;
-    case DeclarationKind::kLabel:
-      break;
-  }
-  return 0;
+constexpr int RegisterLimit(DeclarationKind kind) {
+  return kind == DeclarationKind::kTimem ? kTimeRegisterCount : kRegisterCount;
+}
+
+// Where the name of a declaration of the kind begins: a label's operand
+// follows its command number, a register's its register number.
+std::uint16_t NameOffset(const ProgramImage& image, int index, DeclarationKind kind) {
+  return static_cast<std::uint16_t>(image.line_table[index] +
+                                    (kind == DeclarationKind::kLabel ? 1 : 2));
 }
 
 // The register number of the declaration at index when it is of the kind
@@ -48,12 +45,26 @@ std::optional<int> DeclaredNumber(const ProgramImage& image, int index, Declarat
 }
 
 // True when the declaration's name, its operand up to the first comma,
+// equals the token: the same comparison as DeclaresToken without the copy,
+// for the check of a remembered look-up on every use.
+bool StillDeclaresToken(const ScriptState& s, int index, DeclarationKind kind) {
+  const std::uint8_t* name = &s.image.buffer[NameOffset(s.image, index, kind)];
+  const std::uint8_t* token = s.token.data();
+  for (int i = 0; i < kScriptBufferSize; ++i) {
+    const std::uint8_t b = name[i] == ',' ? 0 : name[i];
+    if (b != token[i]) return false;
+    if (b == 0) return true;
+  }
+  return false;
+}
+
+// True when the declaration's name, its operand up to the first comma,
 // equals the token.
-bool DeclaresToken(const ScriptState& s, int index) {
+bool DeclaresToken(const ScriptState& s, int index, DeclarationKind kind) {
   const ProgramImage& image = s.image;
   std::uint8_t name[kScriptBufferSize];
   int n = 0;
-  for (std::uint16_t at = OperandOffset(image, index); n < kScriptBufferSize - 1; ++at) {
+  for (std::uint16_t at = NameOffset(image, index, kind); n < kScriptBufferSize - 1; ++at) {
     const std::uint8_t b = image.buffer[at];
     if (b == 0 || b == ',') break;
     name[n++] = b;
@@ -81,21 +92,23 @@ DeclarationCacheEntry& EntryFor(ScriptState& s, DeclarationKind kind) {
 
 std::optional<Declaration> FindDeclaration(System& sys, DeclarationKind kind) {
   ScriptState& s = sys.script;
+  StampImage(s);
+  DeclarationCacheEntry& entry = EntryFor(s, kind);
+  const std::uint8_t kind_byte = static_cast<std::uint8_t>(kind);
+  // The token may have been filled by other means than ParseName since
+  // token_origin was set; the name check keeps such a hit honest. Only
+  // names short enough were remembered, so a hit needs no length check.
+  if (entry.stamp == s.declarations.stamp && entry.origin == s.token_origin &&
+      entry.kind == kind_byte && entry.index < s.image.count) {
+    const std::optional<int> number = DeclaredNumber(s.image, entry.index, kind);
+    if (number && StillDeclaresToken(s, entry.index, kind))
+      return Declaration{entry.index, *number};
+  }
   const int length = TokenLength(s);
   if (length <= kMaxNameLength) {
-    StampImage(s);
-    DeclarationCacheEntry& entry = EntryFor(s, kind);
-    const std::uint8_t kind_byte = static_cast<std::uint8_t>(kind);
-    // The token may have been filled by other means than ParseName since
-    // token_origin was set; the name check keeps such a hit honest.
-    if (entry.stamp == s.declarations.stamp && entry.origin == s.token_origin &&
-        entry.kind == kind_byte && entry.index < s.image.count) {
-      const std::optional<int> number = DeclaredNumber(s.image, entry.index, kind);
-      if (number && DeclaresToken(s, entry.index)) return Declaration{entry.index, *number};
-    }
     for (int i = 0; i < s.image.count; ++i) {
       const std::optional<int> number = DeclaredNumber(s.image, i, kind);
-      if (!number || !DeclaresToken(s, i)) continue;
+      if (!number || !DeclaresToken(s, i, kind)) continue;
       entry = DeclarationCacheEntry{s.declarations.stamp, s.token_origin,
                                     static_cast<std::uint16_t>(i), kind_byte};
       return Declaration{i, *number};

@@ -72,9 +72,9 @@ bool RunStep(System& sys) {
   }
   DispatchCommand(sys, s.current_command);
   if (s.error != 0 || s.end != 0) {
-    if (s.error == 2) {
-      ErrorEnd(sys);
-    } else if (s.end != 0) {
+    // An unknown command number is an error end; otherwise an end that was
+    // asked for is a normal end.
+    if (s.end != 0 && s.error != 2) {
       if (s.end_message == 1) PrintEndReport(sys, kNormalEnd);
       ResetInterpreter(sys);
     } else {

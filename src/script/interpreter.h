@@ -13,8 +13,9 @@ bool RunStep(System& sys);
 // Calls the handler of the command number; an unknown number sets the
 // error to 2.
 void DispatchCommand(System& sys, int number);
-// Clears the state of a running program; the registers (and the script's
-// open download file) stay when the keep-registers option is set.
+// Clears the state of a running program; the registers, the script's open
+// download file and its first upload channel stay when the keep-registers
+// option is set. The GOSUB depth and the error are left for the next load.
 void ResetInterpreter(System& sys);
 // Connects the engine to the terminal loop and start-up: the step, the
 // received-text hooks and the start-up program's loader.

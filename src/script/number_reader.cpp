@@ -87,10 +87,13 @@ std::optional<std::uint16_t> ParseNumber(System& sys, bool messages, NumberEnd e
   const int width = hex ? kHexFieldWidth : kDecimalFieldWidth;
   std::uint8_t digits[kDecimalFieldWidth];
   int count = 0;
+  std::uint32_t value = 0;
   for (;;) {
-    if (hex ? HexDigitValue(b) >= 0 : IsDecimalDigit(b)) {
+    const int digit = hex ? HexDigitValue(b) : (IsDecimalDigit(b) ? b - '0' : -1);
+    if (digit >= 0) {
       if (count == width) return NumberFails(sys, messages);
       digits[count++] = b;
+      value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
       b = NextByte(sys);
       continue;
     }
@@ -102,12 +105,11 @@ std::optional<std::uint16_t> ParseNumber(System& sys, bool messages, NumberEnd e
     return NumberFails(sys, messages);
   }
   if (count == 0) return NumberFails(sys, messages);
-  std::uint8_t field[kDecimalFieldWidth];
-  const int fill = width - count;
-  for (int i = 0; i < fill; ++i) field[i] = '0';
-  for (int i = 0; i < count; ++i) field[fill + i] = digits[i];
+  // A number shorter than its field cannot overflow; it is the common case
+  // in every step of a program, so it skips the field.
+  if (count < width) return static_cast<std::uint16_t>(value);
   const FieldValue converted =
-      hex ? ConvertHexField(sys, field, messages) : ConvertDecimalField(sys, field, messages);
+      hex ? ConvertHexField(sys, digits, messages) : ConvertDecimalField(sys, digits, messages);
   if (!converted.ok) return NumberFails(sys, messages);
   return converted.value;
 }

@@ -23,20 +23,6 @@ bool SemicolonEndsName(int command) {
 
 }  // namespace
 
-std::uint8_t CurrentByte(const System& sys) {
-  return sys.script.image.buffer[sys.script.parse_position];
-}
-
-std::uint8_t NextByte(System& sys) {
-  ++sys.script.parse_position;
-  return CurrentByte(sys);
-}
-
-std::uint8_t PeekByte(const System& sys) {
-  if (CurrentByte(sys) == 0) return 0;
-  return sys.script.image.buffer[sys.script.parse_position + 1];
-}
-
 bool ParseName(System& sys) {
   ScriptState& s = sys.script;
   if (CurrentByte(sys) == 0) return false;

@@ -22,12 +22,12 @@ struct System;
 
 // The byte at the parse position: what ended the last item read, 0 at the
 // end of the operand.
-std::uint8_t CurrentByte(const System& sys);
+inline std::uint8_t CurrentByte(const System& sys);
 // Moves the parse position one byte on and returns the byte there.
-std::uint8_t NextByte(System& sys);
+inline std::uint8_t NextByte(System& sys);
 // The byte after the parse position, without moving; 0 when the parse
 // position is on the operand's zero.
-std::uint8_t PeekByte(const System& sys);
+inline std::uint8_t PeekByte(const System& sys);
 
 // What may end a number besides "_" (which is consumed).
 enum class NumberEnd : std::uint8_t {
@@ -103,5 +103,26 @@ std::uint16_t& MRegister(System& sys, int register_number);
 std::uint8_t* WmRegister(System& sys, int register_number);
 // The length of a WM register's text, 0 to 255.
 int WmTextLength(const std::uint8_t* text);
+
+}  // namespace kvt
+
+// The byte readers run for every operand byte of every step: inline.
+#include "core/system.h"
+
+namespace kvt {
+
+inline std::uint8_t CurrentByte(const System& sys) {
+  return sys.script.image.buffer[sys.script.parse_position];
+}
+
+inline std::uint8_t NextByte(System& sys) {
+  ++sys.script.parse_position;
+  return CurrentByte(sys);
+}
+
+inline std::uint8_t PeekByte(const System& sys) {
+  if (CurrentByte(sys) == 0) return 0;
+  return sys.script.image.buffer[sys.script.parse_position + 1];
+}
 
 }  // namespace kvt

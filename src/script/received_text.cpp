@@ -122,8 +122,11 @@ void AppendReceived(System& sys, std::uint8_t b) {
 
 void IdleTickReceived(System& sys) {
   ReceivedText& r = sys.script.received;
+  // With nothing new the stopwatch decides nothing, and the next byte
+  // received restarts it: the clock is not read on every quiet turn.
+  if (r.new_data == 0) return;
   PollIdleStopwatch(sys);
-  if (sys.platform.idle_stopwatch.state == kIdleExpired && r.new_data == 1) {
+  if (sys.platform.idle_stopwatch.state == kIdleExpired) {
     r.new_data = 0;
     r.settled = 1;
   }

@@ -6,9 +6,9 @@
 // that ends a number is consumed: the number's reader then leaves the
 // parse position on the byte after it. A reader called with the parse
 // position on the operand's zero fails, so nothing is read beyond the
-// operand. A reader that fails returns no value, has printed its own message where it
-// has one, and leaves the registers unchanged; the handler then ends with
-// StepFail.
+// operand. A reader that fails returns no value, has printed its own
+// message where it has one, and leaves the registers unchanged; the
+// handler then ends with StepFail.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +58,8 @@ FieldValue ConvertHexField(System& sys, const std::uint8_t* field, bool messages
 // A name up to "," or the end of the operand, copied into the token buffer.
 // For the commands whose name may end with ";" (PRINTWM, PRINTM, DISPTIME,
 // FILWRTWM, LPRNWM, LOCATE) a ";" ends it too; for every other command a
-// ";" fails. An empty name fails.
+// ";" fails. An empty name fails. Remembers in token_origin where the
+// name stood, which keys the remembered declaration look-ups.
 bool ParseName(System& sys);
 
 enum class DeclarationKind : std::uint8_t {

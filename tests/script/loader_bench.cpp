@@ -54,7 +54,6 @@ std::vector<std::string> LoaderBench::WindowLines(const Screen& screen) {
 
 std::uint8_t LoaderBench::AttributeAfter(const char* escape) {
   ScriptBench other;
-  SetColourNumber(other.sys, 70, 1);
   other.Feed(escape);
   return other.sys.console.current_attribute;
 }

@@ -113,8 +113,7 @@ struct LoaderBench : ScriptBench {
   static std::string WindowText(const Screen& screen, int row);
   // The inner rows of the window, from the first, up to the last with text.
   static std::vector<std::string> WindowLines(const Screen& screen);
-  // The attribute the engine gives text after the escape, starting from the
-  // window's body colour.
+  // The attribute the engine gives text after the colour escape.
   static std::uint8_t AttributeAfter(const char* escape);
 
   bool running() const { return sys.terminal.program_running == 1; }

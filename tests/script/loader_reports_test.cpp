@@ -141,15 +141,18 @@ TEST(LoaderQuietTest, QuietSuccessShowsNothingAndDoesNotPause) {
 }
 
 TEST(LoaderQuietTest, QuietReportsOfAMissingCommandOrEnd) {
-  for (const char* file : {"END \"0\"\r\n", "BZ\r\n"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"END \"0\"\r\n", "An effective command doesn't exist"},
+      {"BZ\r\n", "no END command"},
+  };
+  for (const auto& [file, report] : cases) {
     SCOPED_TRACE(file);
     LoaderBench b;
     b.sys.script.loader.quiet = 1;
     b.Load(file);
     EXPECT_FALSE(b.running());
     EXPECT_EQ(b.console.reads, 0);
-    EXPECT_TRUE(RowsContain(b, "An effective command doesn't exist") ||
-                RowsContain(b, "no END command"));
+    EXPECT_EQ(b.Row(0), std::string("     ") + report);
   }
 }
 
@@ -158,6 +161,7 @@ TEST(LoaderReadErrorTest, AFailedReadBeepsAndReportsOnTheTerminal) {
   b.FillTerminal();
   b.dir.Write("TEST.PRG", "BZ\r\nEND \"0\"\r\n");
   const int beeps = b.speaker.beeps();
+  const std::uint8_t colour = b.sys.console.current_attribute;
   ASSERT_TRUE(b.Open("TEST.PRG"));
   // The handle goes away under the slot, so the first read fails.
   ASSERT_TRUE(b.key_dos.Close(SlotHandle(b.sys, kSlotLoader)).ok());
@@ -165,7 +169,12 @@ TEST(LoaderReadErrorTest, AFailedReadBeepsAndReportsOnTheTerminal) {
   EXPECT_FALSE(b.running());
   EXPECT_EQ(b.speaker.beeps(), beeps + 1);
   EXPECT_EQ(b.console.reads, 0);
-  EXPECT_TRUE(RowsContain(b, " Error in operation of file"));
+  // Below the row the cursor stood on, in white on red; the terminal's
+  // colour comes back after it.
+  EXPECT_EQ(b.Text(12, 0, 27), " Error in operation of file");
+  EXPECT_EQ(b.Attr(12, 1), LoaderBench::AttributeAfter("\x1b[41m"));
+  EXPECT_EQ(b.sys.console.current_attribute, colour);
+  EXPECT_EQ(b.sys.console.cursor.row, 13);
   EXPECT_FALSE(RowsContain(b, " Program reading")) << "the window is closed";
 }
 

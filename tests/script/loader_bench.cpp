@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "console/screen.h"
 #include "platform/file_slots.h"
 
 namespace kvt::testing {

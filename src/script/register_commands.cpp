@@ -184,7 +184,7 @@ void HandleCnvwn(System& sys) {
     const std::uint8_t* text = WmRegister(s, p.first);
     std::uint8_t digits[kDecimalFieldWidth];
     int count = 0;
-    for (int i = 0; text[i] != 0 && i < kScriptBufferSize && count < kDecimalFieldWidth; ++i) {
+    for (int i = 0; i < kScriptBufferSize && text[i] != 0 && count < kDecimalFieldWidth; ++i) {
       if (text[i] >= '0' && text[i] <= '9') digits[count++] = text[i];
     }
     std::uint8_t field[kDecimalFieldWidth];

@@ -293,6 +293,19 @@ TEST(DeclarationCacheTest, ANewImageIsSearchedAfresh) {
   b.Add("MEM", "B");
   EXPECT_EQ(MemAt(b, use), 1);
 
+  // The remembered line still declares the name, but now a line before it
+  // does too.
+  b.NewImage();
+  b.Add("MEM", "A");
+  b.Add("MEM", "B");
+  b.Add("SETM", "B,#1");
+  ASSERT_EQ(MemAt(b, use), 2);
+  b.NewImage();
+  b.Add("MEM", "B");
+  b.Add("MEM", "B");
+  b.Add("SETM", "B,#1");
+  EXPECT_EQ(MemAt(b, use), 1);
+
   // No declaration of the name any more.
   b.NewImage();
   b.Add("MEM", "X");

@@ -351,6 +351,47 @@ TEST(BinaryDigitsTest, WmbinAndBinwmGiveTheTextBack) {
   }
 }
 
+// Operands made of the bytes that mean something to the readers, in random
+// order: every command either succeeds or fails with its report, never
+// reads past its operand, and when it fails leaves every register as it
+// was.
+TEST(RegisterFuzzTest, RandomOperandsStayInsideTheOperand) {
+  static const char* const kKeywords[] = {"SETM",   "ADDM",  "SUBM",  "MULM",  "DIVM",  "MEMAND",
+                                          "MEMOR",  "LENWM", "CNVWN", "CNVNW", "CNVWC", "CNVCW",
+                                          "KNJCHK", "ADDWM", "WMBIN", "BINWM", "MOVWM", "DVWM"};
+  static const char kAlphabet[] = "ABQRWV,,,##__;'H019f\x82x";
+  std::uint32_t seed = 2024;
+  auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  for (int round = 0; round < 4000; ++round) {
+    RegisterBench b;
+    b.SetMs({5, 3, 0, 9});
+    b.SetWm(kW, "0123456789abcdef");
+    b.SetWm(kV, "'#,_");
+    std::string operand;
+    const int length = next(16);
+    for (int i = 0; i < length; ++i) operand += kAlphabet[next(sizeof kAlphabet - 1)];
+    const char* keyword = kKeywords[next(std::size(kKeywords))];
+    const bool check = next(2) == 1;
+    const ScriptRegisters before = b.Registers();
+    const int index = b.Add(keyword, operand);
+    const int error = b.Call(index, check);
+    const std::uint16_t start = b.sys.script.image.line_table[index];
+    const std::uint16_t end = static_cast<std::uint16_t>(start + 1 + operand.size());
+    EXPECT_LE(b.sys.script.parse_position, end) << keyword << " \"" << operand << "\"";
+    EXPECT_GE(b.sys.script.parse_position, start);
+    ASSERT_TRUE(error == 0 || error == 1) << keyword << " \"" << operand << "\"";
+    if (error == 0) {
+      EXPECT_EQ(b.sys.script.current_command, 0) << "StepDone";
+    }
+    if (error != 0 || check) {
+      EXPECT_TRUE(SameRegisters(b.Registers(), before)) << keyword << " \"" << operand << "\"";
+    }
+  }
+}
+
 // A program that uses the registers over several turns: the look-ups
 // remembered from the first turns must not leak into a new image.
 TEST(RegisterProgramTest, ANewImageUsesItsOwnDeclarations) {

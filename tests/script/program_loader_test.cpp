@@ -18,7 +18,6 @@ using Lines = std::vector<std::string>;
 
 const char kReading[] = "program is read";
 const char kCompleted[] = "Program reading completion";
-const char kNoError[] = "no error";
 const char kErrorExists[] = "Error exists in the program";
 const char kPush[] = "Please push the key to something";
 

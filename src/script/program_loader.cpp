@@ -125,21 +125,21 @@ void LoadProgram(System& sys) {
 
 void LoadProgram(System& sys, LoaderScreen screen) {
   ScriptState& s = sys.script;
-  // 1. The window.
+  // The window, unless the load is quiet.
   if (!Quiet(sys)) {
     if (screen == LoaderScreen::kSave) SaveScreen(sys);
     SetWindow(sys, kLoaderShape, kQuestionFrameColour, kWindowTitle);
     MessageWindow(sys);
     PrintLoaderMessage(sys, kReading);
   }
-  // 2. A clean state: whatever ran before cannot go on.
+  // A clean state: whatever ran before cannot go on.
   ClearReceived(sys);
   ResetInterpreter(sys);
   ClearImage(s.image);
   s.gosub.depth = 0;
   s.error = 0;
 
-  // 3 and 4. The lines.
+  // The lines into the image.
   SourceLine line;
   const ReadOutcome read = ReadProgram(sys, line);
   if (read == ReadOutcome::kReadError) {
@@ -151,14 +151,14 @@ void LoadProgram(System& sys, LoaderScreen screen) {
     return;
   }
 
-  // 5. A program needs a command and its END.
+  // A program needs a command and its END.
   if (s.loader.effective_stored == 0 || s.loader.end_seen == 0) {
     PrintLoaderMessage(sys, s.loader.effective_stored == 0 ? kNoEffective : kNoEnd);
     FailLoad(sys);
     return;
   }
 
-  // 6. The check pass.
+  // The check pass, unless skipped.
   if (!Quiet(sys)) PrintLoaderMessage(sys, kCompleted);
   if (s.loader.skip_check == 0) {
     CheckProgram(sys);
@@ -169,7 +169,7 @@ void LoadProgram(System& sys, LoaderScreen screen) {
     }
   }
 
-  // 7. The program runs from its first command on the next turn.
+  // The program runs from its first command on the next turn.
   if (!Quiet(sys)) {
     std::array<std::uint8_t, 8> used{};
     const std::array<std::uint8_t, 6> digits = FiveDigits(s.image.used);

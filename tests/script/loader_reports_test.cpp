@@ -380,7 +380,6 @@ TEST(LoaderCheckTest, AnUnknownCommandNumberFailsTheCheckPass) {
 
 TEST(LoaderChainTest, AChainedProgramThatCannotBeOpened) {
   LoaderBench b;
-  b.sys.hooks.load_chained_program = LoadChainedProgram;
   b.Add("END", "0");
   b.Start();
   b.sys.terminal.chain_requested = 1;
@@ -416,7 +415,6 @@ TEST(LoaderChainTest, AChainedProgramLoadsQuietlyWithOptionE) {
 
 TEST(LoaderChainTest, TheTerminalLoopRunsTheChainedProgramFromTheNextTurn) {
   LoaderBench b;
-  b.sys.hooks.load_chained_program = LoadChainedProgram;
   b.dir.Write("NEXT.PRG", "DISP \"next\"\r\nEND \"0\"\r\n");
   b.Add("END", "0");
   b.Start();

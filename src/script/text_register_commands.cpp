@@ -1,6 +1,7 @@
 // The WM register commands that edit texts: joining, the binary-digit
 // forms, moving one character or a whole text, and the six 40-byte fields.
 // As with the M register commands, the whole operand is read first.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -18,6 +19,11 @@ constexpr int kBinaryBytes = 28;  // 28 groups of eight digits and a comma fit a
 constexpr int kFieldSize = 40;
 constexpr int kFieldCount = 6;
 constexpr int kPositionMax = 255;
+
+// Where field k (from 1) of a register's six 40-byte fields begins.
+constexpr std::ptrdiff_t FieldOffset(int k) {
+  return static_cast<std::ptrdiff_t>(kFieldSize) * (k - 1);
+}
 
 bool Running(const System& sys) {
   return sys.script.check_mode == 0;
@@ -208,7 +214,7 @@ void HandleDvwm(System& sys) {
     const std::optional<int> r = ReadWmThenComma(sys);
     std::optional<OptionalValue> m;
     if (r) m = ReadOptionalValue(sys);
-    if (m) source = WmRegister(sys, *r) + kFieldSize * (Clamped(*m, kFieldCount) - 1);
+    if (m) source = WmRegister(sys, *r) + FieldOffset(Clamped(*m, kFieldCount));
   }
   if (source == nullptr) {
     StepFail(sys);
@@ -222,7 +228,7 @@ void HandleDvwm(System& sys) {
       field[count] = source[count];
       if (field[count++] == 0) break;
     }
-    std::uint8_t* to = WmRegister(sys, *dest) + kFieldSize * (Clamped(*n, kFieldCount) - 1);
+    std::uint8_t* to = WmRegister(sys, *dest) + FieldOffset(Clamped(*n, kFieldCount));
     for (int i = 0; i < count; ++i) to[i] = field[i];
   }
   StepDone(sys);

@@ -47,11 +47,13 @@ void WaitOneKey(System& sys) {
 }
 
 // The end of every load: the options held for this load only are dropped.
-void EndLoad(System& sys) {
+// A program that starts keeps "R" while it runs, so that its error end
+// keeps the registers too; END and the user's stop drop it.
+void EndLoad(System& sys, bool started) {
   LoaderFlags& l = sys.script.loader;
   l.quiet = 0;
   l.skip_check = 0;
-  l.keep_registers = 0;
+  if (!started) l.keep_registers = 0;
 }
 
 // A load that failed after its report: unless quiet, the user reads the
@@ -64,7 +66,7 @@ void FailLoad(System& sys) {
     RestoreScreen(sys);
   }
   ResetInterpreter(sys);
-  EndLoad(sys);
+  EndLoad(sys, false);
 }
 
 // The load error report: how many commands were stored and the keyword of
@@ -90,7 +92,7 @@ void ReportReadError(System& sys) {
   PrintString(sys, kFileError);
   RestoreColour(sys, saved);
   ResetInterpreter(sys);
-  EndLoad(sys);
+  EndLoad(sys, false);
 }
 
 enum class ReadOutcome : std::uint8_t { kEnd, kLoadError, kReadError };
@@ -186,7 +188,7 @@ void LoadProgram(System& sys, LoaderScreen screen) {
     WaitTicks(sys, kReadingTicks);
     RestoreScreen(sys);
   }
-  EndLoad(sys);
+  EndLoad(sys, true);
 }
 
 void LoadStartupScript(System& sys) {
@@ -202,7 +204,7 @@ int LoadChainedProgram(System& sys) {
     RestoreColour(sys, saved);
     WaitTicks(sys, kReadingTicks);
     ResetInterpreter(sys);
-    EndLoad(sys);
+    EndLoad(sys, false);
     return 1;
   }
   LoadProgram(sys, LoaderScreen::kSave);

@@ -206,7 +206,22 @@ TEST(LoaderStateTest, RegistersAreClearedUnlessKept) {
     EXPECT_EQ(b.sys.script.registers.wm[0][0], keep ? 'w' : 0);
     EXPECT_EQ(b.sys.script.received.count, 0);
     EXPECT_EQ(b.sys.script.gosub.depth, 0);
-    EXPECT_EQ(b.sys.script.loader.keep_registers, 0) << "the option holds for one load";
+    EXPECT_EQ(b.sys.script.loader.keep_registers, keep ? 1 : 0) << "the option holds for the run";
+  }
+}
+
+// A program started with "R" keeps the registers through its error end;
+// the option then holds for nothing more.
+TEST(LoaderStateTest, AnErrorEndOfAKeptProgramKeepsTheRegisters) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    LoaderBench b;
+    b.sys.script.loader.keep_registers = keep ? 1 : 0;
+    b.LoadAtStartup("MEM \"A\"\r\nSETM \"A,#7\"\r\nRETURN\r\nEND \"0\"\r\n");
+    ASSERT_TRUE(b.running());
+    b.RunSteps(10);
+    EXPECT_FALSE(b.running());
+    EXPECT_EQ(b.sys.script.registers.m[0], keep ? 7 : 0);
   }
 }
 

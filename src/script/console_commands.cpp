@@ -13,10 +13,6 @@ namespace {
 
 const std::uint8_t kLineEnd[] = "\r\n";
 
-bool Checking(const System& sys) {
-  return sys.script.check_mode == 1;
-}
-
 // PRINTWM and PRINTM end their output with a line end unless a ";" follows
 // the register's name.
 void LineEndUnlessSemicolon(System& sys) {

@@ -7,14 +7,6 @@
 
 namespace kvt {
 
-namespace {
-
-bool Checking(const System& sys) {
-  return sys.script.check_mode == 1;
-}
-
-}  // namespace
-
 void HandleSend(System& sys) {
   const std::optional<int> length = ParseText(sys, TextForm::kRest, NumberEnd::kUnderscoreOnly);
   if (!length) {

@@ -25,10 +25,6 @@ constexpr std::ptrdiff_t FieldOffset(int k) {
   return static_cast<std::ptrdiff_t>(kFieldSize) * (k - 1);
 }
 
-bool Running(const System& sys) {
-  return sys.script.check_mode == 0;
-}
-
 // A position or field number that may be left empty: empty when the byte
 // after the parse position is a comma, on which the parse position then
 // stays.
@@ -107,7 +103,7 @@ void HandleAddwm(System& sys) {
     StepFail(sys);
     return;
   }
-  if (Running(sys)) {
+  if (!Checking(sys)) {
     std::uint8_t* to = WmRegister(sys, *first);
     const std::uint8_t* from = WmRegister(sys, *second);
     const int at = WmTextLength(to);
@@ -127,7 +123,7 @@ void HandleWmbin(System& sys) {
     StepFail(sys);
     return;
   }
-  if (Running(sys)) ToBinaryDigits(WmRegister(sys, *r), sys.script.text_work.data());
+  if (!Checking(sys)) ToBinaryDigits(WmRegister(sys, *r), sys.script.text_work.data());
   StepDone(sys);
 }
 
@@ -137,7 +133,7 @@ void HandleBinwm(System& sys) {
     StepFail(sys);
     return;
   }
-  if (Running(sys)) FromBinaryDigits(WmRegister(sys, *r), sys.script.text_work.data());
+  if (!Checking(sys)) FromBinaryDigits(WmRegister(sys, *r), sys.script.text_work.data());
   StepDone(sys);
 }
 
@@ -170,7 +166,7 @@ void HandleMovwm(System& sys) {
     StepFail(sys);
     return;
   }
-  if (Running(sys)) {
+  if (!Checking(sys)) {
     std::uint8_t* to = WmRegister(sys, *dest);
     const int source_length = WmTextLength(source);
     const int from = Clamped(*q, kPositionMax);
@@ -220,7 +216,7 @@ void HandleDvwm(System& sys) {
     StepFail(sys);
     return;
   }
-  if (Running(sys)) {
+  if (!Checking(sys)) {
     // Through a copy: source and destination may be one register.
     std::uint8_t field[kFieldSize];
     int count = 0;

@@ -20,10 +20,6 @@ ScriptState& Script(System& sys) {
   return sys.script;
 }
 
-bool Checking(const System& sys) {
-  return sys.script.check_mode == 1;
-}
-
 // The LABEL line named by the token buffer; an unknown name is printed as
 // an error line.
 std::optional<int> FindLabel(System& sys) {

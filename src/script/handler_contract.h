@@ -7,9 +7,15 @@
 
 #include <cstdint>
 
+#include "core/system.h"
+
 namespace kvt {
 
-struct System;
+// True while the loader's check pass calls the handler: the operand is read
+// and validated, and nothing else happens.
+inline bool Checking(const System& sys) {
+  return sys.script.check_mode == 1;
+}
 
 void StepDone(System& sys);
 void SkipNext(System& sys);

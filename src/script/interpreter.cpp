@@ -125,6 +125,7 @@ void InstallScriptEngine(System& sys) {
   sys.hooks.received_byte = ReceivedByte;
   sys.hooks.received_idle = ReceivedIdle;
   sys.core.load_startup_program = LoadStartupScript;
+  sys.hooks.load_chained_program = LoadChainedProgram;
 }
 
 }  // namespace kvt

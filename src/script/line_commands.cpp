@@ -2,17 +2,60 @@
 
 #include "core/system.h"
 #include "script/handler_contract.h"
+#include "script/operands.h"
+#include "serial/transmit.h"
 
 namespace kvt {
 
 void HandleSend(System& sys) {
-  NotBuilt(sys);
+  const std::optional<int> length = ParseText(sys, TextForm::kRest, NumberEnd::kUnderscoreOnly);
+  if (!length) {
+    StepFail(sys);
+    return;
+  }
+  if (!Checking(sys)) {
+    const std::uint8_t* text = sys.script.text_work.data();
+    for (int i = 0; i < *length; ++i) SendByte(sys, text[i]);
+  }
+  StepDone(sys);
 }
+
 void HandleSendwm(System& sys) {
-  NotBuilt(sys);
+  const std::optional<int> wm = ParseRegister(sys, DeclarationKind::kWmem);
+  if (!wm) {
+    StepFail(sys);
+    return;
+  }
+  if (!Checking(sys)) {
+    for (const std::uint8_t* text = WmRegister(sys, *wm); *text != 0; ++text) SendByte(sys, *text);
+  }
+  StepDone(sys);
 }
+
+// The low byte, or with ",H" the high byte, or with ",A" the high byte and
+// then the low byte; any other letter is the low byte.
 void HandleSendm(System& sys) {
-  NotBuilt(sys);
+  const std::optional<int> m = ParseRegister(sys, DeclarationKind::kMem);
+  if (!m) {
+    StepFail(sys);
+    return;
+  }
+  std::uint8_t letter = 0;
+  if (CurrentByte(sys) == ',') letter = NextByte(sys);
+  if (!Checking(sys)) {
+    const std::uint16_t value = MRegister(sys, *m);
+    const auto high = static_cast<std::uint8_t>(value >> 8);
+    const auto low = static_cast<std::uint8_t>(value & 0xFF);
+    if (letter == 'H') {
+      SendByte(sys, high);
+    } else if (letter == 'A') {
+      SendByte(sys, high);
+      SendByte(sys, low);
+    } else {
+      SendByte(sys, low);
+    }
+  }
+  StepDone(sys);
 }
 
 }  // namespace kvt

@@ -18,10 +18,6 @@ namespace {
 
 constexpr std::uint32_t kLargest = 0xFFFF;
 
-bool Running(const System& sys) {
-  return sys.script.check_mode == 0;
-}
-
 struct RegisterAndValue {
   int target = 0;
   std::uint16_t value = 0;
@@ -47,7 +43,7 @@ void RunArithmetic(System& sys, Arithmetic op, Rest rest) {
     StepFail(sys);
     return;
   }
-  if (Running(sys)) {
+  if (!Checking(sys)) {
     std::uint16_t& a = MRegister(sys, o->target);
     a = op(a, o->value);
   }
@@ -99,7 +95,7 @@ void RunPair(System& sys, DeclarationKind first, DeclarationKind second, PairEff
     StepFail(sys);
     return;
   }
-  if (Running(sys)) effect(sys, *pair);
+  if (!Checking(sys)) effect(sys, *pair);
   StepDone(sys);
 }
 
@@ -157,7 +153,7 @@ void HandleDivm(System& sys) {
       return;
     }
   }
-  if (Running(sys)) {
+  if (!Checking(sys)) {
     const std::uint16_t a = MRegister(sys, o->target);
     const std::uint16_t b = o->value;
     const std::uint16_t q = b == 0 ? 0 : static_cast<std::uint16_t>(a / b);

@@ -1,6 +1,7 @@
 // The WM register commands that edit texts: joining, the binary-digit
 // forms, moving one character or a whole text, and the six 40-byte fields.
 // As with the M register commands, the whole operand is read first.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -19,8 +20,9 @@ constexpr int kFieldSize = 40;
 constexpr int kFieldCount = 6;
 constexpr int kPositionMax = 255;
 
-bool Running(const System& sys) {
-  return sys.script.check_mode == 0;
+// Where field k (from 1) of a register's six 40-byte fields begins.
+constexpr std::ptrdiff_t FieldOffset(int k) {
+  return static_cast<std::ptrdiff_t>(kFieldSize) * (k - 1);
 }
 
 // A position or field number that may be left empty: empty when the byte
@@ -101,7 +103,7 @@ void HandleAddwm(System& sys) {
     StepFail(sys);
     return;
   }
-  if (Running(sys)) {
+  if (!Checking(sys)) {
     std::uint8_t* to = WmRegister(sys, *first);
     const std::uint8_t* from = WmRegister(sys, *second);
     const int at = WmTextLength(to);
@@ -121,7 +123,7 @@ void HandleWmbin(System& sys) {
     StepFail(sys);
     return;
   }
-  if (Running(sys)) ToBinaryDigits(WmRegister(sys, *r), sys.script.text_work.data());
+  if (!Checking(sys)) ToBinaryDigits(WmRegister(sys, *r), sys.script.text_work.data());
   StepDone(sys);
 }
 
@@ -131,7 +133,7 @@ void HandleBinwm(System& sys) {
     StepFail(sys);
     return;
   }
-  if (Running(sys)) FromBinaryDigits(WmRegister(sys, *r), sys.script.text_work.data());
+  if (!Checking(sys)) FromBinaryDigits(WmRegister(sys, *r), sys.script.text_work.data());
   StepDone(sys);
 }
 
@@ -164,7 +166,7 @@ void HandleMovwm(System& sys) {
     StepFail(sys);
     return;
   }
-  if (Running(sys)) {
+  if (!Checking(sys)) {
     std::uint8_t* to = WmRegister(sys, *dest);
     const int source_length = WmTextLength(source);
     const int from = Clamped(*q, kPositionMax);
@@ -208,13 +210,13 @@ void HandleDvwm(System& sys) {
     const std::optional<int> r = ReadWmThenComma(sys);
     std::optional<OptionalValue> m;
     if (r) m = ReadOptionalValue(sys);
-    if (m) source = WmRegister(sys, *r) + kFieldSize * (Clamped(*m, kFieldCount) - 1);
+    if (m) source = WmRegister(sys, *r) + FieldOffset(Clamped(*m, kFieldCount));
   }
   if (source == nullptr) {
     StepFail(sys);
     return;
   }
-  if (Running(sys)) {
+  if (!Checking(sys)) {
     // Through a copy: source and destination may be one register.
     std::uint8_t field[kFieldSize];
     int count = 0;
@@ -222,7 +224,7 @@ void HandleDvwm(System& sys) {
       field[count] = source[count];
       if (field[count++] == 0) break;
     }
-    std::uint8_t* to = WmRegister(sys, *dest) + kFieldSize * (Clamped(*n, kFieldCount) - 1);
+    std::uint8_t* to = WmRegister(sys, *dest) + FieldOffset(Clamped(*n, kFieldCount));
     for (int i = 0; i < count; ++i) to[i] = field[i];
   }
   StepDone(sys);

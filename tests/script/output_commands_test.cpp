@@ -1,0 +1,166 @@
+// The commands that show texts and register values, beep, and send texts
+// and registers on the line; in check mode each only reads its operand.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/screen.h"
+#include "script/script_bench.h"
+
+namespace kvt::testing {
+namespace {
+
+struct OutputTest : ::testing::Test {
+  ScriptBench b;
+
+  // Lets the transmitter empty onto the fake line.
+  std::string Sent() {
+    b.machine.WaitUntil(b.clock.Now() + 50 * host::kMilli);
+    return b.line.SentText();
+  }
+  void SetWm(int number, const std::string& text) {
+    auto& wm = b.sys.script.registers.wm[number - 1];
+    wm.fill(0);
+    for (std::size_t i = 0; i < text.size(); ++i) wm[i] = static_cast<std::uint8_t>(text[i]);
+  }
+};
+
+TEST_F(OutputTest, DispShowsTheTextWithItsEscapesThroughTheOutputEngine) {
+  const int disp = b.Add("DISP", "ab#13_#10_c#H1B_[31md#59_;");
+  EXPECT_EQ(b.Call(disp), 0);
+  EXPECT_EQ(b.Row(0), "ab");
+  EXPECT_EQ(b.Row(1), "cd;;");
+  std::uint8_t red = 0;
+  {
+    ScriptBench other;
+    other.Feed("\x1b[31m");
+    red = other.sys.console.current_attribute;
+  }
+  EXPECT_EQ(b.Attr(1, 1), red);
+  EXPECT_EQ(b.sys.console.cursor.row, 1);
+  EXPECT_EQ(b.sys.console.cursor.column, 4) << "no line end is added";
+}
+
+TEST_F(OutputTest, DispAndSendRefuseAnEscapeNotEndedByUnderscore) {
+  for (const char* keyword : {"DISP", "SEND"}) {
+    for (const char* operand : {"AT#13", "AT#13,", "#13;x", "#300_"}) {
+      SCOPED_TRACE(std::string(keyword) + " " + operand);
+      ScriptBench c;
+      const int i = c.Add(keyword, operand);
+      EXPECT_EQ(c.Call(i, true), 1) << "the check pass";
+      EXPECT_EQ(c.Call(i), 1);
+      c.machine.WaitUntil(c.clock.Now() + 50 * host::kMilli);
+      EXPECT_EQ(c.line.SentText(), "");
+      EXPECT_EQ(c.Row(0).find("AT"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(OutputTest, SendPutsEveryByteOnTheLineWithoutALineEnd) {
+  const int send = b.Add("SEND", "AT#13_ok#0_#H7F_");
+  EXPECT_EQ(b.Call(send), 0);
+  EXPECT_EQ(Sent(), std::string("AT\rok\0\x7f", 7));
+  EXPECT_EQ(b.Row(0), "") << "nothing is shown";
+}
+
+TEST_F(OutputTest, SendAddsTheLfAfterCrWhenTheOptionIsOn) {
+  b.sys.terminal.lf_after_sent_cr = 1;
+  EXPECT_EQ(b.Call(b.Add("SEND", "A#13_")), 0);
+  EXPECT_EQ(Sent(), "A\r\n");
+}
+
+TEST_F(OutputTest, SendwmSendsTheRegistersText) {
+  b.Add("WMEM", "W");
+  b.Add("WMEM", "E");
+  SetWm(1, "hello\r");
+  EXPECT_EQ(b.Call(b.Add("SENDWM", "W")), 0);
+  EXPECT_EQ(b.Call(b.Add("SENDWM", "E")), 0);
+  EXPECT_EQ(Sent(), "hello\r");
+  EXPECT_EQ(b.Call(b.Add("SENDWM", "NONE")), 1);
+}
+
+TEST_F(OutputTest, SendmSendsTheBytesTheLetterChooses) {
+  struct Case {
+    const char* operand;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"N", "B"}, {"N,H", "A"}, {"N,A", "AB"}, {"N,X", "B"}, {"N,", "B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operand);
+    ScriptBench s;
+    s.Add("MEM", "N");
+    s.sys.script.registers.m[0] = 0x4142;
+    EXPECT_EQ(s.Call(s.Add("SENDM", c.operand)), 0);
+    s.machine.WaitUntil(s.clock.Now() + 50 * host::kMilli);
+    EXPECT_EQ(s.line.SentText(), c.sent);
+  }
+}
+
+TEST_F(OutputTest, PrintwmAndPrintmEndTheLineUnlessSemicolon) {
+  b.Add("WMEM", "W");
+  b.Add("MEM", "N");
+  b.Add("MEM", "Z");
+  SetWm(1, "text");
+  b.sys.script.registers.m[0] = 65535;
+  EXPECT_EQ(b.Call(b.Add("PRINTWM", "W;")), 0);
+  EXPECT_EQ(b.Call(b.Add("PRINTM", "N")), 0);
+  EXPECT_EQ(b.Call(b.Add("PRINTM", "Z;")), 0);
+  EXPECT_EQ(b.Call(b.Add("PRINTWM", "W")), 0);
+  EXPECT_EQ(b.Call(b.Add("PRINTM", "Z")), 0);
+  EXPECT_EQ(b.Row(0), "text65535");
+  EXPECT_EQ(b.Row(1), "0text");
+  EXPECT_EQ(b.Row(2), "0");
+  EXPECT_EQ(b.sys.console.cursor.row, 3);
+  EXPECT_EQ(b.sys.console.cursor.column, 0);
+}
+
+TEST_F(OutputTest, PrintCommandsNeedDeclaredRegistersOfTheirKind) {
+  b.Add("WMEM", "W");
+  b.Add("MEM", "N");
+  EXPECT_EQ(b.Call(b.Add("PRINTWM", "N")), 1);
+  EXPECT_EQ(b.Call(b.Add("PRINTM", "W")), 1);
+  EXPECT_EQ(b.Call(b.Add("PRINTM", "")), 1);
+}
+
+TEST_F(OutputTest, BzBeepsWhenRun) {
+  const int bz = b.Add("BZ");
+  EXPECT_EQ(b.Call(bz, true), 0);
+  EXPECT_EQ(b.speaker.beeps(), 0);
+  EXPECT_EQ(b.Call(bz), 0);
+  EXPECT_EQ(b.speaker.beeps(), 1);
+}
+
+TEST_F(OutputTest, InCheckModeNothingIsShownOrSent) {
+  b.Add("WMEM", "W");
+  b.Add("MEM", "N");
+  SetWm(1, "text");
+  for (const auto& [keyword, operand] : {std::pair{"DISP", "shown"},
+                                         {"SEND", "sent"},
+                                         {"PRINTWM", "W"},
+                                         {"PRINTM", "N"},
+                                         {"SENDWM", "W"},
+                                         {"SENDM", "N,A"}}) {
+    SCOPED_TRACE(keyword);
+    EXPECT_EQ(b.Call(b.Add(keyword, operand), true), 0);
+  }
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(b.Row(0), "");
+  EXPECT_EQ(b.sys.console.cursor.row, 0);
+  EXPECT_EQ(b.sys.console.cursor.column, 0);
+}
+
+TEST_F(OutputTest, AFailingCommandEndsTheProgramWithItsReport) {
+  b.Add("SEND", "AT#13");
+  b.Add("END", "0");
+  b.Start();
+  b.RunSteps(5);
+  EXPECT_FALSE(b.running());
+  EXPECT_EQ(b.Row(0), "     figure is improper");
+  EXPECT_EQ(b.Row(1), "     SENDmistake is found in the command");
+  EXPECT_EQ(b.Row(2), " error!!");
+}
+
+}  // namespace
+}  // namespace kvt::testing

@@ -121,7 +121,9 @@ inline const char* RunPrgLoaderInput(const std::uint8_t* data, std::size_t size,
       LoadProgram(sys);
     }
     if (SlotHandle(sys, kSlotLoader) != 0) return "slot 0 is left open";
-    if (flags.quiet != 0 || flags.skip_check != 0 || flags.keep_registers != 0) {
+    // "R" holds for the run of the program it loaded, and for nothing else.
+    const bool runs = sys.terminal.program_running == 1;
+    if (flags.quiet != 0 || flags.skip_check != 0 || (flags.keep_registers != 0 && !runs)) {
       return "the options outlive the load";
     }
     if (sys.script.check_mode != 0) return "check mode is left on";

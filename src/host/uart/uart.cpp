@@ -8,7 +8,6 @@ namespace {
 constexpr std::uint8_t kIerReceived = 0x01;
 constexpr std::uint8_t kIerTransmit = 0x02;
 constexpr std::uint8_t kIerModem = 0x08;
-constexpr std::uint8_t kMcrOut2 = 0x08;
 constexpr std::uint8_t kLcrBreak = 0x40;
 
 }  // namespace

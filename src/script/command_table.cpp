@@ -28,7 +28,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"MEM", HandleDeclaration},    // 9: declares an M register; no effect when run
     {"END", HandleEnd},            // 10: ends the program (1: with the end message)
     {"SETM", HandleSetm},          // 11: sets an M register
-    {"DISCNT", NotBuilt},          // 12: cuts the line (line cut of Part 2.3)
+    {"DISCNT", NotBuilt},          // 12: cuts the line (the line cut)
     {"RSSET", NotBuilt},   // 13: sets baud rate, data bits, stop bits, parity and flow control
     {"ADDM", HandleAddm},  // 14: adds, saturating at 65535
     {"SUBM", HandleSubm},  // 15: subtracts, stopping at 0

@@ -22,16 +22,7 @@ void LineEndUnlessSemicolon(System& sys) {
 }  // namespace
 
 void HandleDisp(System& sys) {
-  const std::optional<int> length = ParseText(sys, TextForm::kRest, NumberEnd::kUnderscoreOnly);
-  if (!length) {
-    StepFail(sys);
-    return;
-  }
-  if (!Checking(sys)) {
-    const std::uint8_t* text = sys.script.text_work.data();
-    for (int i = 0; i < *length; ++i) TerminalOutput(sys, text[i]);
-  }
-  StepDone(sys);
+  TextCommand(sys, TerminalOutput);
 }
 
 void HandlePrintwm(System& sys) {

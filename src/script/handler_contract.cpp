@@ -4,6 +4,7 @@
 #include "console/terminal_output.h"
 #include "core/system.h"
 #include "script/command_table.h"
+#include "script/operands.h"
 
 namespace kvt {
 
@@ -62,6 +63,19 @@ void StepFail(System& sys) {
 
 void NotBuilt(System& sys) {
   StepFail(sys);
+}
+
+void TextCommand(System& sys, void (*each)(System& sys, std::uint8_t b)) {
+  const std::optional<int> length = ParseText(sys, TextForm::kRest, NumberEnd::kUnderscoreOnly);
+  if (!length) {
+    StepFail(sys);
+    return;
+  }
+  if (!Checking(sys)) {
+    const std::uint8_t* text = sys.script.text_work.data();
+    for (int i = 0; i < *length; ++i) each(sys, text[i]);
+  }
+  StepDone(sys);
 }
 
 }  // namespace kvt

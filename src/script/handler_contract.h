@@ -30,6 +30,10 @@ void StepFail(System& sys);
 // fails as a failing handler fails, in the check pass and when run.
 void NotBuilt(System& sys);
 
+// DISP and SEND: the operand is a text with escapes (a number in it ends
+// only with "_"), handed byte by byte to each when the command runs.
+void TextCommand(System& sys, void (*each)(System& sys, std::uint8_t b));
+
 // The colour in force, kept while a report prints in its own colour.
 struct SavedColour {
   std::uint8_t current_attribute = 0;

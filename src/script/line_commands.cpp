@@ -8,16 +8,7 @@
 namespace kvt {
 
 void HandleSend(System& sys) {
-  const std::optional<int> length = ParseText(sys, TextForm::kRest, NumberEnd::kUnderscoreOnly);
-  if (!length) {
-    StepFail(sys);
-    return;
-  }
-  if (!Checking(sys)) {
-    const std::uint8_t* text = sys.script.text_work.data();
-    for (int i = 0; i < *length; ++i) SendByte(sys, text[i]);
-  }
-  StepDone(sys);
+  TextCommand(sys, SendByte);
 }
 
 void HandleSendwm(System& sys) {

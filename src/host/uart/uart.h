@@ -36,7 +36,13 @@ class Uart final : public UartCore, public PortDevice, public Device {
  public:
   static constexpr std::uint32_t kClockRate = 115200;  // divisor 1
   static constexpr std::size_t kOutputBufferSize = std::size_t{1} << 20;
-  static constexpr std::size_t kInputBufferSize = std::size_t{1} << 16;
+  // A peer that echoes (cat on the far side) reads what it is sent only
+  // while it can write its answer. The driver may wait for the transmitter
+  // with the receive interrupt off; the transmitter empties only once the
+  // peer has read the output buffer, so the answer to all of it must fit
+  // on this side, or both ends wait for each other for ever.
+  static constexpr std::size_t kInputBufferSize = std::size_t{2} << 20;
+  static_assert(kInputBufferSize > kOutputBufferSize);
 
   // Claims ports base to base+7 and attaches to the machine as a device.
   Uart(Machine& machine, Line& line, UartModel model, std::uint16_t base, int irq);

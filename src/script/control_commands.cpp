@@ -40,6 +40,14 @@ int CopyOperandToToken(System& sys) {
   return n;
 }
 
+// The LABEL line a jump names: GOTO's whole operand, or GOSUB's name up to
+// a comma. An empty name fails; an unknown one is printed as an error line.
+std::optional<int> ReadJumpTarget(System& sys, bool whole_operand) {
+  const bool named = whole_operand ? CopyOperandToToken(sys) != 0 : ParseName(sys);
+  if (!named) return std::nullopt;
+  return FindLabel(sys);
+}
+
 // A WM register given as "$" and its name, or a literal: true for "$".
 bool RegisterSelected(System& sys) {
   ScriptState& s = Script(sys);
@@ -80,11 +88,7 @@ void SetOneCharacter(std::uint8_t* wm, std::uint8_t c) {
 }  // namespace
 
 void HandleGoto(System& sys) {
-  if (CopyOperandToToken(sys) == 0) {
-    StepFail(sys);
-    return;
-  }
-  const std::optional<int> target = FindLabel(sys);
+  const std::optional<int> target = ReadJumpTarget(sys, true);
   if (!target) {
     StepFail(sys);
     return;
@@ -98,11 +102,7 @@ void HandleGoto(System& sys) {
 
 void HandleGosub(System& sys) {
   ScriptState& s = Script(sys);
-  if (!ParseName(sys)) {
-    StepFail(sys);
-    return;
-  }
-  const std::optional<int> target = FindLabel(sys);
+  const std::optional<int> target = ReadJumpTarget(sys, false);
   if (!target) {
     StepFail(sys);
     return;

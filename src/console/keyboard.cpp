@@ -64,9 +64,12 @@ std::optional<std::uint8_t> WaitForTrail(System& sys) {
   }
 }
 
-// RawKey once a key is known to be there.
-std::uint16_t TakeRawKey(System& sys) {
+}  // namespace
+
+std::uint16_t RawKey(System& sys) {
   host::KeyboardBios& keyboard = *sys.host.keyboard;
+  // The terminal loop asks every turn; mostly nothing is there.
+  if (!keyboard.KeyWaiting()) return 0;
   const std::uint16_t key = keyboard.ReadKey();
   const std::uint8_t scan = static_cast<std::uint8_t>(key >> 8);
   const std::uint8_t ch = static_cast<std::uint8_t>(key & 0xFF);
@@ -79,13 +82,6 @@ std::uint16_t TakeRawKey(System& sys) {
   return static_cast<std::uint16_t>(ch << 8 | *trail);
 }
 
-}  // namespace
-
-std::uint16_t RawKey(System& sys) {
-  if (!sys.host.keyboard->KeyWaiting()) return 0;
-  return TakeRawKey(sys);
-}
-
 std::uint8_t ReadKey(System& sys) {
   ConsoleState& con = sys.console;
   con.hot_key_alone = false;
@@ -94,9 +90,7 @@ std::uint8_t ReadKey(System& sys) {
     con.pending_key_byte = 0;
     return pending;
   }
-  // The terminal loop asks every turn; mostly nothing is there.
-  if (!sys.host.keyboard->KeyWaiting()) return 0;
-  const std::uint16_t key = TakeRawKey(sys);
+  const std::uint16_t key = RawKey(sys);
   const std::uint8_t high = static_cast<std::uint8_t>(key >> 8);
   const std::uint8_t low = static_cast<std::uint8_t>(key & 0xFF);
   if (high == 0) return low;

@@ -66,11 +66,12 @@ std::optional<std::uint8_t> WaitForTrail(System& sys) {
 
 }  // namespace
 
-std::uint16_t RawKey(System& sys) {
-  host::KeyboardBios& keyboard = *sys.host.keyboard;
-  // The terminal loop asks every turn; mostly nothing is there.
-  if (!keyboard.KeyWaiting()) return 0;
-  const std::uint16_t key = keyboard.ReadKey();
+namespace {
+
+// RawKey once a key waits: kept apart so that the question asked every turn
+// of the terminal loop costs no more than the question.
+[[gnu::noinline]] std::uint16_t TakeKey(System& sys) {
+  const std::uint16_t key = sys.host.keyboard->ReadKey();
   const std::uint8_t scan = static_cast<std::uint8_t>(key >> 8);
   const std::uint8_t ch = static_cast<std::uint8_t>(key & 0xFF);
   if (key == 0) return 0;
@@ -82,15 +83,19 @@ std::uint16_t RawKey(System& sys) {
   return static_cast<std::uint16_t>(ch << 8 | *trail);
 }
 
-std::uint8_t ReadKey(System& sys) {
-  ConsoleState& con = sys.console;
-  con.hot_key_alone = false;
-  if (con.pending_key_byte != 0) {
-    const std::uint8_t pending = con.pending_key_byte;
-    con.pending_key_byte = 0;
-    return pending;
-  }
-  const std::uint16_t key = RawKey(sys);
+}  // namespace
+
+std::uint16_t RawKey(System& sys) {
+  // The terminal loop asks every turn; mostly nothing is there.
+  if (!sys.host.keyboard->KeyWaiting()) return 0;
+  return TakeKey(sys);
+}
+
+namespace {
+
+// The bytes of a key RawKey gave: the first returned, a second kept for
+// the next call.
+[[gnu::noinline]] std::uint8_t FirstKeyByte(ConsoleState& con, std::uint16_t key) {
   const std::uint8_t high = static_cast<std::uint8_t>(key >> 8);
   const std::uint8_t low = static_cast<std::uint8_t>(key & 0xFF);
   if (high == 0) return low;
@@ -102,6 +107,21 @@ std::uint8_t ReadKey(System& sys) {
   con.pending_key_byte = bytes.second;
   con.hot_key_alone = bytes.first == kHotKeyPrefix && bytes.second == 0;
   return bytes.first;
+}
+
+}  // namespace
+
+std::uint8_t ReadKey(System& sys) {
+  ConsoleState& con = sys.console;
+  con.hot_key_alone = false;
+  if (con.pending_key_byte != 0) {
+    const std::uint8_t pending = con.pending_key_byte;
+    con.pending_key_byte = 0;
+    return pending;
+  }
+  // Most calls, once a turn of the terminal loop, find nothing.
+  if (!sys.host.keyboard->KeyWaiting()) return 0;
+  return FirstKeyByte(con, TakeKey(sys));
 }
 
 }  // namespace kvt

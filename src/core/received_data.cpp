@@ -38,7 +38,7 @@ void WriteLogByte(System& sys, int slot, std::uint8_t bit, std::uint8_t b) {
 
 // Log, script, backlog and screen for one byte; a received CR followed by
 // a generated LF when asked. Returns nothing; the byte is in last_received.
-void PassOn(System& sys, std::uint8_t b) {
+[[gnu::always_inline]] inline void PassOn(System& sys, std::uint8_t b) {
   TerminalOptions& t = sys.terminal;
   const TerminalHooks& hooks = sys.hooks;
   for (;;) {
@@ -71,44 +71,63 @@ void LogReceived(System& sys, std::uint8_t b) {
   }
 }
 
-bool DrainReceived(System& sys) {
+namespace {
+
+// Steps 4 to 8 for a byte that was taken from the ring.
+void TakeReceived(System& sys, std::uint8_t b) {
+  sys.host.machine->MarkProgress();
+  sys.platform.idle_stopwatch.state = 0;
+  PassOn(sys, b);
+}
+
+// Nothing more came: the script's idle tick.
+void NothingReceived(System& sys) {
+  if (sys.terminal.program_running == 1 && sys.hooks.received_idle != nullptr) {
+    sys.hooks.received_idle(sys);
+  }
+}
+
+// The wait for the second byte of a pair whose lead byte was shown: the
+// byte after a lead byte is its second byte, whatever its value (many
+// second bytes lie in the lead ranges too), and the character is complete.
+[[gnu::noinline]] bool DrainTrail(System& sys) {
   TerminalOptions& t = sys.terminal;
   host::Machine& machine = *sys.host.machine;
-  t.drain_polls = -6;
-  bool took = false;
-  bool after_lead = false;
-  // Set at the first empty poll after a lead byte: a trail that is there at
-  // once, as in a flood, costs no look at the clock.
+  t.drain_polls = 0;
+  // Set at the first empty poll: a trail that is there at once, as in a
+  // flood, costs no look at the clock.
   host::Nanos deadline = host::kNoDeadline;
   for (;;) {
     ++t.drain_polls;
     const std::optional<std::uint8_t> got = ReadReceived(sys);
-    if (!got) {
-      if (after_lead) {
-        const host::Nanos now = sys.host.clock->Now();
-        if (deadline == host::kNoDeadline) deadline = now + kTrailWait;
-        if (now < deadline) {
-          machine.WaitUntil(std::min(now + kTrailPollInterval, deadline));
-          continue;
-        }
-      }
-      if (t.program_running == 1 && sys.hooks.received_idle != nullptr) {
-        sys.hooks.received_idle(sys);
-      }
-      return took;
+    if (got) {
+      TakeReceived(sys, *got);
+      return true;
     }
-    const std::uint8_t b = *got;
-    took = true;
-    machine.MarkProgress();
-    sys.platform.idle_stopwatch.state = 0;
-    PassOn(sys, b);
-    // The byte after a lead byte is its second byte, whatever its value
-    // (many second bytes lie in the lead ranges too): the character is
-    // complete and the call ends. Lead bytes all lie in the upper half.
-    if (after_lead || b < 0x80 || !IsLeadByte(sys, b)) return true;
-    after_lead = true;
-    t.drain_polls = 0;
+    const host::Nanos now = sys.host.clock->Now();
+    if (deadline == host::kNoDeadline) deadline = now + kTrailWait;
+    if (now >= deadline) break;
+    machine.WaitUntil(std::min(now + kTrailPollInterval, deadline));
   }
+  NothingReceived(sys);
+  return true;
+}
+
+}  // namespace
+
+bool DrainReceived(System& sys) {
+  TerminalOptions& t = sys.terminal;
+  t.drain_polls = -5;  // -6, and the one poll below
+  const std::optional<std::uint8_t> got = ReadReceived(sys);
+  if (!got) {
+    NothingReceived(sys);
+    return false;
+  }
+  const std::uint8_t b = *got;
+  TakeReceived(sys, b);
+  // Lead bytes all lie in the upper half.
+  if (b < 0x80 || !IsLeadByte(sys, b)) return true;
+  return DrainTrail(sys);
 }
 
 }  // namespace kvt

@@ -205,8 +205,10 @@ void ResetFlowState(System& sys) {
 
 std::optional<std::uint8_t> ReadReceived(System& sys) {
   SerialState& s = sys.serial;
-  M(sys).ReceivePoll();
   ReceiveRing& ring = s.receive_ring;
+  // The line is looked at when the ring has nothing for the caller: what
+  // it holds then enters the UART and, through the interrupt, the ring.
+  if (ring.count == 0) M(sys).ReceivePoll();
   if (ring.count == 0) return std::nullopt;
   std::uint8_t b = ring.data[ring.read_index];
   ring.read_index = Next(ring.read_index, kReceiveRingSize);

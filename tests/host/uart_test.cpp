@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "host/lines/fake_line.h"
@@ -133,7 +134,7 @@ TEST_F(UartFixture, InterruptsNeedOut2) {
   EXPECT_EQ(received, std::vector<std::uint8_t>{'A'});
 }
 
-TEST_F(UartFixture, WithoutAWireBytesEnterOnlyAtReceivePollsOneEach) {
+TEST_F(UartFixture, WithoutAWireAndFifoBytesEnterOnlyAtReceivePollsOneEach) {
   Program(12, 0x03);
   line.Arrive(0, "abc");
   Poll();  // the UART takes the bytes from the line...
@@ -146,6 +147,31 @@ TEST_F(UartFixture, WithoutAWireBytesEnterOnlyAtReceivePollsOneEach) {
   machine.ReceivePoll();
   EXPECT_EQ(received, (std::vector<std::uint8_t>{'a', 'b', 'c'}));
   EXPECT_EQ(line.waiting(), 0u);
+}
+
+// With the FIFO on, a poll that finds the receive buffer empty fills it:
+// sixteen bytes, each taken by its own run of the handler (its IER write
+// gives the fresh edge for the next), and the rest waits for the next poll.
+TEST_F(UartFixture, WithoutAWireAPollFillsTheFifo) {
+  Program(12, 0x03);
+  machine.Out(kIir, 0x81);  // FIFO on
+  line.Arrive(0, "0123456789abcdefXY");
+  Poll();
+  machine.ReceivePoll();
+  EXPECT_EQ(runs, 16);
+  EXPECT_EQ(std::string(received.begin(), received.end()), "0123456789abcdef");
+  machine.ReceivePoll();
+  EXPECT_EQ(std::string(received.begin(), received.end()), "0123456789abcdefXY");
+  EXPECT_EQ(runs, 18);
+}
+
+TEST_F(Uart8250, WithoutAWireAPollBringsOneByte) {
+  Program(12, 0x03);
+  machine.Out(kIir, 0x81);  // no such register on an 8250
+  line.Arrive(0, "ab");
+  Poll();
+  machine.ReceivePoll();
+  EXPECT_EQ(received, std::vector<std::uint8_t>{'a'});
 }
 
 TEST_F(UartFixture, WhileInterruptsAreOffReceivedBytesWaitOnTheHostSide) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "serial/transmit.h"
@@ -122,6 +123,25 @@ TEST(UartDriverReceive, StoresTwoThousandFortyEightBytesAndLosesTheNext) {
   EXPECT_EQ(rig.sys.serial.receive_ring.count, kReceiveRingSize);
   EXPECT_EQ(rig.ReadAll(), data.substr(0, kReceiveRingSize));
   EXPECT_EQ(ReadReceived(rig.sys), std::nullopt);
+}
+
+// On a line without a wire the ring is filled from the line only when it
+// is empty, a FIFO's worth at a time: a reader that takes one byte per call
+// gets every byte in order, and the ring never holds more than the FIFO.
+TEST(UartDriverReceive, WithoutAWireTheRingIsRefilledOnlyWhenEmpty) {
+  SerialRig rig;
+  std::string data = Pattern(5000);
+  rig.line.Arrive(rig.clock.Peek(), data);
+  rig.Poll();
+  std::string got;
+  int most = 0;
+  while (std::optional<std::uint8_t> b = ReadReceived(rig.sys)) {
+    got.push_back(static_cast<char>(*b));
+    most = std::max(most, static_cast<int>(rig.sys.serial.receive_ring.count));
+    if (rig.line.waiting() != 0) rig.Poll();
+  }
+  EXPECT_EQ(got, data);
+  EXPECT_EQ(most, host::UartCore::kFifoSize - 1);
 }
 
 TEST(UartDriverReceive, EmptyIsDistinctFromByteFF) {

@@ -77,7 +77,7 @@ void Machine::Deliver() {
   // taken after it returns, so handlers never nest. Called with interrupts
   // enabled.
   delivering_ = true;
-  for (int n = 0; n < kMaxDeliveries; ++n) {
+  for (int n = 0; n < kMaxDeliveries && pic_.requests() != 0; ++n) {
     const int vector = pic_.PendingVector();
     if (vector < 0) break;
     const InterruptVector v = vectors_[static_cast<std::size_t>(vector)];

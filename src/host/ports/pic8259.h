@@ -31,11 +31,11 @@ class Pic8259 final : public PortDevice {
   // The same for the IRQs of the bits set.
   void SetLines(std::uint8_t bits, bool high) {
     if (high) {
-      requests_ |= static_cast<std::uint8_t>(bits & ~lines_);  // only a rising edge
+      requests_ |= bits & ~lines_;  // only a rising edge
       lines_ |= bits;
     } else {
-      requests_ &= static_cast<std::uint8_t>(~bits);
-      lines_ &= static_cast<std::uint8_t>(~bits);
+      requests_ &= ~unsigned{bits};
+      lines_ &= ~unsigned{bits};
     }
   }
 
@@ -48,43 +48,43 @@ class Pic8259 final : public PortDevice {
   }
   // Moves the request of a vector PendingVector just gave into service.
   void AcknowledgeVector(int vector) {
-    auto bit = static_cast<std::uint8_t>(1u << (vector - kVectorBase));
-    requests_ &= static_cast<std::uint8_t>(~bit);
+    const unsigned bit = 1u << (vector - kVectorBase);
+    requests_ &= ~bit;
     in_service_ |= bit;
   }
   // Moves that request into service and returns its vector (-1 when none).
   int Acknowledge() {
     int irq = PendingIrq();
     if (irq < 0) return -1;
-    auto bit = static_cast<std::uint8_t>(1u << irq);
-    requests_ &= static_cast<std::uint8_t>(~bit);
+    const unsigned bit = 1u << irq;
+    requests_ &= ~bit;
     in_service_ |= bit;
     return kVectorBase + irq;
   }
 
   std::uint8_t In(std::uint16_t port) override {
-    if (port == kMaskPort) return mask_;
-    return read_isr_ ? in_service_ : requests_;
+    if (port == kMaskPort) return mask();
+    return read_isr_ ? in_service() : requests();
   }
   // The machine calls this for every end of interrupt, so it stays inline.
   void Out(std::uint16_t port, std::uint8_t value) override {
     if (port == kMaskPort) {
       mask_ = value;
-    } else if (value == 0x20) {  // non-specific EOI: the highest-priority request in service
-      in_service_ &= static_cast<std::uint8_t>(in_service_ - 1u);  // lowest set bit off
+    } else if (value == 0x20) {         // non-specific EOI: the highest-priority request in service
+      in_service_ &= in_service_ - 1u;  // lowest set bit off
     } else {
       OtherCommand(value);
     }
   }
 
-  std::uint8_t mask() const { return mask_; }
-  std::uint8_t in_service() const { return in_service_; }
-  std::uint8_t requests() const { return requests_; }
+  std::uint8_t mask() const { return static_cast<std::uint8_t>(mask_); }
+  std::uint8_t in_service() const { return static_cast<std::uint8_t>(in_service_); }
+  std::uint8_t requests() const { return static_cast<std::uint8_t>(requests_); }
 
  private:
   void OtherCommand(std::uint8_t value);
   int PendingIrq() const {
-    unsigned ready = requests_ & static_cast<std::uint8_t>(~mask_);
+    const unsigned ready = requests_ & ~mask_;
     if (ready == 0) return -1;
     int irq = std::countr_zero(ready);
     // Nothing of equal or higher priority (a lower number) may be in service.
@@ -92,10 +92,12 @@ class Pic8259 final : public PortDevice {
     return blocking != 0 ? -1 : irq;
   }
 
-  std::uint8_t mask_ = kBootMask;
-  std::uint8_t requests_ = 0;
-  std::uint8_t in_service_ = 0;
-  std::uint8_t lines_ = 0;
+  // Eight bits each, kept in full words: a store to a byte could alias
+  // anything, and the machine reads these at every safe point.
+  unsigned mask_ = kBootMask;
+  unsigned requests_ = 0;
+  unsigned in_service_ = 0;
+  unsigned lines_ = 0;
   bool read_isr_ = false;  // OCW3 choice for reads of port 20h
 };
 

@@ -23,7 +23,7 @@ Uart::Uart(Machine& machine, Line& line, UartModel model, std::uint16_t base, in
   machine_.Attach(*this);
   ApplyFormat();
   RefreshModemStatus();
-  msr_ &= static_cast<std::uint8_t>(~kMsrDeltas);
+  msr_ &= ~unsigned{kMsrDeltas};
 }
 
 Uart::~Uart() {
@@ -56,28 +56,28 @@ std::uint8_t Uart::InSlow(std::uint16_t reg) {
         changed = true;
         if (wire_) Advance(machine_.clock().Now());
       }
-      value = last_rbr_;
+      value = static_cast<std::uint8_t>(last_rbr_);
       break;
     case kInterruptEnable:
-      value = Dlab() ? dlm_ : ier_;
+      value = Dlab() ? dlm_ : static_cast<std::uint8_t>(ier_);
       break;
     case kFifoControl:
       value = ReadIir();
       changed = true;
       break;
     case kLineControl:
-      value = lcr_;
+      value = static_cast<std::uint8_t>(lcr_);
       break;
     case kModemControl:
-      value = mcr_;
+      value = static_cast<std::uint8_t>(mcr_);
       break;
     case kLineStatus:
       value = LineStatus();
       break;
     case kModemStatus:
-      value = msr_;
+      value = static_cast<std::uint8_t>(msr_);
       changed |= (msr_ & kMsrDeltas) != 0;
-      msr_ &= static_cast<std::uint8_t>(~kMsrDeltas);
+      msr_ &= ~unsigned{kMsrDeltas};
       break;
     default:
       value = scr_;
@@ -161,6 +161,7 @@ void Uart::WriteFcr(std::uint8_t value) {
   // clear it): on a line without a wire that byte left the peer already and
   // must not be lost. Only an explicit clear drops it.
   fifo_enabled_ = (value & 0x01) != 0;
+  rx_capacity_ = fifo_enabled_ ? kFifoSize : 1;
   if (value & 0x02) {
     rx_head_ = 0;
     rx_count_ = 0;
@@ -182,7 +183,8 @@ void Uart::WriteLcr(std::uint8_t value) {
 }
 
 void Uart::WriteMcr(std::uint8_t value) {
-  mcr_ = value & 0x1F;
+  mcr_ = value & 0x1Fu;
+  UpdateGate();
   bool dtr = (mcr_ & 0x01) != 0;
   bool rts = (mcr_ & 0x02) != 0;
   if (dtr != dtr_ || rts != rts_) {
@@ -215,15 +217,14 @@ void Uart::Advance(Nanos now) {
     thr_full_ = false;
     ThrBecameEmpty();
   }
-  int capacity = fifo_enabled_ ? kFifoSize : 1;
-  while (rx_count_ < capacity && !input_.empty() && now >= next_rx_at_) {
+  while (rx_count_ < rx_capacity_ && !input_.empty() && now >= next_rx_at_) {
     rx_[static_cast<std::size_t>((rx_head_ + rx_count_) % kFifoSize)] = input_.Pop();
     ++rx_count_;
     // One character time apart on average, never closer than half of one:
     // bytes looked at late do not arrive as a burst.
     next_rx_at_ = std::max(next_rx_at_ + char_time_, now + char_time_ / 2);
   }
-  if (rx_count_ < capacity && !input_.empty()) machine_.TimedAt(next_rx_at_);
+  if (rx_count_ < rx_capacity_ && !input_.empty()) machine_.TimedAt(next_rx_at_);
 }
 
 void Uart::Timed(Nanos now) {
@@ -248,14 +249,14 @@ void Uart::RefreshModemStatus() {
   ModemStatus s = line_.GetModemStatus();
   std::uint8_t lines = static_cast<std::uint8_t>((s.cts ? 0x10 : 0) | (s.dsr ? 0x20 : 0) |
                                                  (s.ri ? 0x40 : 0) | (s.dcd ? 0x80 : 0));
-  std::uint8_t old = msr_;
+  const auto old = static_cast<std::uint8_t>(msr_);
   std::uint8_t deltas = old & kMsrDeltas;
   std::uint8_t changed = old ^ lines;
   if (changed & 0x10) deltas |= 0x01;
   if (changed & 0x20) deltas |= 0x02;
   if ((old & 0x40) && !(lines & 0x40)) deltas |= 0x04;  // trailing edge of RI
   if (changed & 0x80) deltas |= 0x08;
-  msr_ = static_cast<std::uint8_t>((lines & 0xF0) | deltas);
+  msr_ = (lines & 0xF0u) | deltas;
 }
 
 void Uart::Poll(Nanos now) {
@@ -287,8 +288,7 @@ void Uart::AddWaits(WaitSet& set) {
   if (events != 0) set.Add(line_.WaitFd(), events);
   if (wire_) {
     if (thr_full_) set.WakeAt(thr_done_at_);
-    int capacity = fifo_enabled_ ? kFifoSize : 1;
-    if (!input_.empty() && rx_count_ < capacity) set.WakeAt(next_rx_at_);
+    if (!input_.empty() && rx_count_ < rx_capacity_) set.WakeAt(next_rx_at_);
   }
 }
 

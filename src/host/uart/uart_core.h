@@ -47,12 +47,12 @@ class UartCore {
       case kLineStatus:
         return LineStatus();
       case kModemStatus:
-        return (msr_ & kMsrDeltas) ? -1 : msr_;
+        return (msr_ & kMsrDeltas) != 0 ? -1 : static_cast<int>(msr_);
       case kData:
         if (rx_count_ == 0) return -1;
         TakeReceived();
         UpdateInterrupt();
-        return last_rbr_;
+        return static_cast<int>(last_rbr_);
       default:
         return -1;
     }
@@ -73,16 +73,21 @@ class UartCore {
   // by the register file alone.
   bool fast() const { return fast_; }
 
-  // The system looks for received data: a line without a wire hands its
-  // next byte to the receive buffer when that is empty.
+  // The system looks for received data: a line without a wire fills the
+  // receive buffer from what waits on the host side when the buffer is
+  // empty, as far as it holds (the FIFO when it is on, else one byte).
   [[gnu::always_inline]] void ReceivePoll() {
     if (wire_) {
       ReceivePollWire();
       return;
     }
     if (rx_count_ != 0 || input_.empty()) return;
-    rx_[static_cast<std::size_t>(rx_head_)] = input_.Pop();
-    rx_count_ = 1;
+    int n = 0;
+    do {
+      rx_[static_cast<std::size_t>((rx_head_ + n) & (kFifoSize - 1))] = input_.Pop();
+      ++n;
+    } while (n < rx_capacity_ && !input_.empty());
+    rx_count_ = n;
     UpdateInterrupt();
   }
 
@@ -106,7 +111,7 @@ class UartCore {
   virtual void ReceivePollWire() = 0;
 
   bool Dlab() const { return (lcr_ & 0x80) != 0; }
-  void SetLcr(std::uint8_t value) {
+  void SetLcr(unsigned value) {
     lcr_ = value;
     fast_ = !wire_ && !Dlab();
   }
@@ -132,7 +137,8 @@ class UartCore {
     thre_interrupt_ = !thr_full_;
   }
   [[gnu::always_inline]] void WriteIer(std::uint8_t value) {
-    ier_ = value & 0x0F;
+    ier_ = value & 0x0Fu;
+    UpdateGate();
     // Enabling the transmitter interrupt while the register is empty raises
     // it anew, and the 8259 sees a fresh edge.
     bool pulse = false;
@@ -145,16 +151,19 @@ class UartCore {
   // Writes what the host buffer holds to the line, as far as it takes it.
   void FlushToLine();
   void ThrBecameEmpty() { thre_interrupt_ = true; }
+  // The enabled conditions that reach the 8259: IER's, while OUT2 is on.
+  // Kept up to date by every write of IER and MCR.
+  void UpdateGate() { gate_ = (mcr_ & 0x08u) != 0 ? ier_ : 0u; }
   // Drives the interrupt output; pulse makes a fresh edge even when the
   // output was already high.
   [[gnu::always_inline]] void UpdateInterrupt(bool pulse = false) {
-    // OUT2 gates the output; then each enabled condition: received data,
-    // transmitter empty, modem status.
+    // Each enabled condition: received data, transmitter empty, modem status.
+    // All are off inside the driver's handler, which writes IER 0 first.
     bool level = false;
-    if (ier_ != 0 && (mcr_ & 0x08)) {  // all off inside the driver's handler
+    if (gate_ != 0) {
       const unsigned conditions = (rx_count_ > 0 ? 0x01u : 0u) | (thre_interrupt_ ? 0x02u : 0u) |
-                                  ((msr_ & kMsrDeltas) ? 0x08u : 0u);
-      level = (ier_ & conditions) != 0;
+                                  ((msr_ & kMsrDeltas) != 0 ? 0x08u : 0u);
+      level = (gate_ & conditions) != 0;
     }
     if (level == intr_ && !pulse) return;
     if (pulse && level && intr_) pic_.SetLines(irq_bit_, false);
@@ -169,11 +178,14 @@ class UartCore {
   const bool wire_;
   bool fast_;  // no wire and the divisor latch closed: the common accesses
 
-  std::uint8_t ier_ = 0;
-  std::uint8_t lcr_ = 0;
-  std::uint8_t mcr_ = 0;
-  std::uint8_t msr_ = 0;
-  std::uint8_t last_rbr_ = 0;
+  // Registers of eight bits, kept in words: a store to a byte may alias
+  // anything, and these are written on every interrupt.
+  unsigned ier_ = 0;
+  unsigned lcr_ = 0;
+  unsigned mcr_ = 0;
+  unsigned msr_ = 0;
+  unsigned gate_ = 0;  // see UpdateGate
+  unsigned last_rbr_ = 0;
   bool thre_interrupt_ = false;  // the transmitter-empty interrupt is pending
   bool intr_ = false;            // level of the interrupt output
 
@@ -181,6 +193,7 @@ class UartCore {
   std::array<std::uint8_t, kFifoSize> rx_{};
   int rx_head_ = 0;
   int rx_count_ = 0;
+  int rx_capacity_ = 1;  // kFifoSize while the FIFO is on
 
   bool thr_full_ = false;
   unsigned unflushed_ = 0;  // bytes pushed since the last flush

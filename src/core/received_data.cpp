@@ -74,7 +74,7 @@ void LogReceived(System& sys, std::uint8_t b) {
 namespace {
 
 // Steps 4 to 8 for a byte that was taken from the ring.
-void TakeReceived(System& sys, std::uint8_t b) {
+[[gnu::always_inline]] inline void TakeReceived(System& sys, std::uint8_t b) {
   sys.host.machine->MarkProgress();
   sys.platform.idle_stopwatch.state = 0;
   PassOn(sys, b);

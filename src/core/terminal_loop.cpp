@@ -53,6 +53,17 @@ void ExtraBackspace(System& sys) {
   if (sys.terminal.local_echo == 1) TerminalOutput(sys, kBackspace);
 }
 
+// ReadKey for a turn: most turns find no key, and that answer is given
+// here, as ReadKey would give it, without the call.
+std::uint8_t TurnKey(System& sys) {
+  ConsoleState& con = sys.console;
+  if (con.pending_key_byte == 0 && !sys.host.keyboard->KeyWaiting()) {
+    con.hot_key_alone = false;
+    return 0;
+  }
+  return ReadKey(sys);
+}
+
 }  // namespace
 
 void SendKey(System& sys, std::uint8_t k) {
@@ -74,7 +85,7 @@ bool TerminalTurn(System& sys) {
     if (hooks.editor_send_step != nullptr) hooks.editor_send_step(sys);
     return true;
   }
-  const std::uint8_t key = ReadKey(sys);
+  const std::uint8_t key = TurnKey(sys);
   if (key == 0) {
     const bool received = DrainReceived(sys);
     KickTransmitter(sys);

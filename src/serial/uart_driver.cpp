@@ -203,31 +203,45 @@ void ResetFlowState(System& sys) {
   M(sys).EnableInterrupts();
 }
 
+namespace {
+
+// The line is looked at when the ring has nothing for the caller: what it
+// holds then enters the UART and, through the interrupt, the ring.
+[[gnu::noinline]] void PollLine(System& sys) {
+  M(sys).ReceivePoll();
+}
+
+// Below 512 after a read, the peer that was asked to stop may send again.
+[[gnu::noinline]] void ResumePeer(System& sys) {
+  SerialState& s = sys.serial;
+  s.peer_stopped = 0;
+  if (s.flow_mode == kFlowXonXoff) {
+    if (s.xoff_pending) {
+      // The stop request has not gone out yet: withdrawing it is the
+      // resume. Sending XON ahead of it would leave the peer stopped.
+      s.xoff_pending = 0;
+    } else {
+      s.xon_pending = 1;
+    }
+    M(sys).Out(s.ports.interrupt_enable, kIerBoth);
+  } else if (s.flow_mode == kFlowRtsCts) {
+    M(sys).Out(s.ports.modem_control, kMcrAllOn);
+  }
+}
+
+}  // namespace
+
 std::optional<std::uint8_t> ReadReceived(System& sys) {
   SerialState& s = sys.serial;
   ReceiveRing& ring = s.receive_ring;
-  // The line is looked at when the ring has nothing for the caller: what
-  // it holds then enters the UART and, through the interrupt, the ring.
-  if (ring.count == 0) M(sys).ReceivePoll();
-  if (ring.count == 0) return std::nullopt;
-  std::uint8_t b = ring.data[ring.read_index];
+  if (ring.count == 0) {
+    PollLine(sys);
+    if (ring.count == 0) return std::nullopt;
+  }
+  const std::uint8_t b = ring.data[ring.read_index];
   ring.read_index = Next(ring.read_index, kReceiveRingSize);
   --ring.count;
-  if (ring.count < kResumePeerBelow && s.peer_stopped) {
-    s.peer_stopped = 0;
-    if (s.flow_mode == kFlowXonXoff) {
-      if (s.xoff_pending) {
-        // The stop request has not gone out yet: withdrawing it is the
-        // resume. Sending XON ahead of it would leave the peer stopped.
-        s.xoff_pending = 0;
-      } else {
-        s.xon_pending = 1;
-      }
-      M(sys).Out(s.ports.interrupt_enable, kIerBoth);
-    } else if (s.flow_mode == kFlowRtsCts) {
-      M(sys).Out(s.ports.modem_control, kMcrAllOn);
-    }
-  }
+  if (ring.count < kResumePeerBelow && s.peer_stopped) ResumePeer(sys);
   return b;
 }
 

@@ -73,6 +73,12 @@ class Machine {
     return static_cast<std::uint8_t>(value);
   }
   [[gnu::always_inline]] void Out(std::uint16_t port, std::uint8_t value) {
+    // The end of interrupt, written by every handler to a fixed port.
+    if (__builtin_constant_p(port) && port == Pic8259::kCommandPort) {
+      pic_.Out(port, value);
+      SafePoint();
+      return;
+    }
     const unsigned reg = port - first_uart_base_;
     if (reg >= 8 || !first_uart_->CommonOut(reg, value)) {
       if (port == Pic8259::kCommandPort || port == Pic8259::kMaskPort) {

@@ -29,7 +29,7 @@ class Pic8259 final : public PortDevice {
     SetLines(static_cast<std::uint8_t>(1u << irq), high);
   }
   // The same for the IRQs of the bits set.
-  void SetLines(std::uint8_t bits, bool high) {
+  [[gnu::always_inline]] void SetLines(std::uint8_t bits, bool high) {
     if (high) {
       requests_ |= bits & ~lines_;  // only a rising edge
       lines_ |= bits;

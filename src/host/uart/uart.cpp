@@ -236,6 +236,9 @@ void Uart::Timed(Nanos now) {
 void Uart::TakeFromLine(Nanos now) {
   if (line_.Closed()) return;
   bool was_empty = input_.empty();
+  // An empty buffer starts again at its beginning, so a stream that the
+  // system keeps up with stays in the same few cache lines.
+  if (was_empty) input_.Clear();
   while (!input_.full()) {
     std::span<std::uint8_t> space = input_.Writable();
     std::size_t n = line_.Read(space);

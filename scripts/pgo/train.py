@@ -6,6 +6,7 @@ writes the profile. Exits with kvt's status, or 1 when it did not end."""
 import fcntl
 import os
 import select
+import shlex
 import struct
 import subprocess
 import sys
@@ -13,7 +14,7 @@ import tempfile
 import termios
 import time
 
-kvt = sys.argv[1]
+kvt = os.path.abspath(sys.argv[1])
 size = sys.argv[2] if len(sys.argv) > 2 else str(4 << 20)
 here = os.path.dirname(os.path.abspath(__file__))
 END_MARK = b"KVT-PROFILE-END"
@@ -22,7 +23,7 @@ master, slave = os.openpty()
 fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
 env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
 with tempfile.TemporaryDirectory() as work:
-    line = "exec:python3 %s %s" % (os.path.join(here, "stream.py"), size)
+    line = "exec:python3 %s %s" % (shlex.quote(os.path.join(here, "stream.py")), shlex.quote(size))
     child = subprocess.Popen([kvt, "--line", line], stdin=slave, stdout=slave, stderr=slave,
                              cwd=work, env=env, start_new_session=True)
     os.close(slave)

@@ -13,15 +13,16 @@ bool Transient(int error) {
 }
 }  // namespace
 
-FdLine::FdLine(UniqueFd fd, std::string name) : fd_(std::move(fd)), name_(std::move(name)) {}
+FdLine::FdLine(UniqueFd fd, std::string name)
+    : fd_(std::move(fd)), name_(std::move(name)), ahead_(std::make_unique<ReadAhead>(fd_.get())) {}
 
 std::size_t FdLine::Read(std::span<std::uint8_t> buffer) {
   if (closed_ || buffer.empty()) return 0;
-  ssize_t n = ::read(fd_.get(), buffer.data(), buffer.size());
-  if (n > 0) return static_cast<std::size_t>(n);
+  const std::size_t n = ahead_->Take(buffer);
+  if (n > 0) return n;
   // End of file, EIO from a pty whose other side closed, a reset
   // connection: the far side is gone.
-  if (n == 0 || !Transient(errno)) MarkClosed();
+  if (ahead_->Ended()) MarkClosed();
   return 0;
 }
 

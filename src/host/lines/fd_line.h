@@ -1,14 +1,16 @@
-// The part every descriptor-backed line shares: non-blocking reads and
-// writes, and the end of the far side. A read that finds the peer gone (end
-// of file, a hung-up pty or tty, a reset connection) closes the line for
-// good, so the idle wait is never woken again by a dead descriptor.
+// The part every descriptor-backed line shares: reads ahead of the system
+// (ReadAhead), non-blocking writes, and the end of the far side. A read that finds the peer gone
+// (end of file, a hung-up pty or tty, a reset connection) closes the line for good, so the idle
+// wait is never woken again by a dead descriptor.
 #pragma once
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
 #include "host/lines/line.h"
+#include "host/lines/read_ahead.h"
 #include "host/lines/unique_fd.h"
 
 namespace kvt::host {
@@ -18,6 +20,8 @@ class FdLine : public Line {
   bool HasWire() const override { return false; }
   // -1 once the line is closed.
   int WaitFd() const override { return closed_ ? -1 : fd_.get(); }
+  // Input is read ahead on a thread of its own (ReadAhead): its signal.
+  int ReadWaitFd() const override { return closed_ ? -1 : ahead_->WaitFd(); }
   // 0 when nothing has arrived, and always after the line closed.
   std::size_t Read(std::span<std::uint8_t> buffer) override;
   // Once the line is closed the bytes are taken and dropped, as a wire
@@ -48,6 +52,7 @@ class FdLine : public Line {
   UniqueFd fd_;
   std::string name_;
   bool closed_ = false;
+  std::unique_ptr<ReadAhead> ahead_;  // ends before fd_ closes
 };
 
 }  // namespace kvt::host

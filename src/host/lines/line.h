@@ -41,6 +41,8 @@ class Line {
   virtual bool HasWire() const = 0;
   // The descriptor to wait on for input and output readiness, or -1.
   virtual int WaitFd() const = 0;
+  // The one to wait on for input, when the line has one of its own.
+  virtual int ReadWaitFd() const { return WaitFd(); }
   // Takes what has arrived, up to the buffer's size; 0 when nothing has.
   virtual std::size_t Read(std::span<std::uint8_t> buffer) = 0;
   // Offers bytes to the host; returns how many it took (possibly 0).

@@ -277,18 +277,16 @@ void Uart::ReceivePollWire() {
 
 void Uart::AddWaits(WaitSet& set) {
   bool open = !line_.Closed();
-  short events = 0;
   if (open && !input_.full()) {
-    events |= POLLIN;
+    set.Add(line_.ReadWaitFd(), POLLIN);
     set.WakeAt(line_.WakeAt());
   }
   if (open && !output_.empty()) {
-    events |= POLLOUT;
+    set.Add(line_.WaitFd(), POLLOUT);
     // A line without a descriptor (loopback) cannot announce room: flush
     // at once instead of sleeping on output that nothing will wake.
     if (line_.WaitFd() < 0) set.WakeAt(0);
   }
-  if (events != 0) set.Add(line_.WaitFd(), events);
   if (wire_) {
     if (thr_full_) set.WakeAt(thr_done_at_);
     if (!input_.empty() && rx_count_ < rx_capacity_) set.WakeAt(next_rx_at_);

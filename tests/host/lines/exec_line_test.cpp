@@ -46,7 +46,7 @@ std::string ReadUntil(Line& line, const std::string& wanted) {
   std::string text;
   std::uint8_t buffer[256];
   while (text.find(wanted) == std::string::npos && !line.Closed()) {
-    pollfd fd{line.WaitFd(), POLLIN, 0};
+    pollfd fd{line.ReadWaitFd(), POLLIN, 0};
     if (poll(&fd, 1, 20'000) == 0) break;
     std::size_t n = line.Read(buffer);
     text.append(reinterpret_cast<const char*>(buffer), n);

@@ -68,11 +68,10 @@ inline PumpOutcome Pump(Line& line, Flow& line_flow, int peer, Flow* peer_flow,
       outcome.line_closed = true;
       return outcome;
     }
-    pollfd fds[2] = {};
+    pollfd fds[3] = {};
     int count = 0;
-    short line_events = POLLIN;
-    if (line_flow.sent < line_flow.out.size()) line_events |= POLLOUT;
-    fds[count++] = pollfd{line.WaitFd(), line_events, 0};
+    fds[count++] = pollfd{line.ReadWaitFd(), POLLIN, 0};
+    if (line_flow.sent < line_flow.out.size()) fds[count++] = pollfd{line.WaitFd(), POLLOUT, 0};
     if (peer >= 0) {
       short peer_events = POLLIN;
       if (peer_flow->sent < peer_flow->out.size()) peer_events |= POLLOUT;
@@ -124,7 +123,7 @@ inline DrainOutcome DrainUntilClosed(Line& line, std::size_t max_wakeups = 10'00
       return outcome;
     }
     if (n > 0) continue;
-    pollfd fd{line.WaitFd(), POLLIN, 0};
+    pollfd fd{line.ReadWaitFd(), POLLIN, 0};
     if (poll(&fd, 1, idle_limit_ms) == 0) return outcome;
     ++outcome.wakeups;
   }

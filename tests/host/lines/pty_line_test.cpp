@@ -23,7 +23,7 @@ UniqueFd OpenSlave(const std::string& path) {
 }
 
 bool Readable(const Line& line) {
-  pollfd fd{line.WaitFd(), POLLIN, 0};
+  pollfd fd{line.ReadWaitFd(), POLLIN, 0};
   return poll(&fd, 1, 0) == 1;
 }
 

@@ -76,7 +76,7 @@ TEST(TcpLine, APeerThatResetsWhileTheLineSendsClosesIt) {
     result.line->Write(data);
     std::uint8_t buffer[64];
     result.line->Read(buffer);
-    pollfd wait{result.line->WaitFd(), POLLIN, 0};
+    pollfd wait{result.line->ReadWaitFd(), POLLIN, 0};
     poll(&wait, 1, 10);
   }
   EXPECT_TRUE(result.line->Closed());

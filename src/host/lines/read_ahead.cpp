@@ -1,0 +1,135 @@
+#include "host/lines/read_ahead.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace kvt::host {
+
+namespace {
+
+bool Transient(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+void Drain(int fd) {
+  std::uint64_t count = 0;
+  while (::read(fd, &count, sizeof count) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+ReadAhead::ReadAhead(int fd)
+    : fd_(fd),
+      ready_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      data_(new std::uint8_t[kSize]) {
+  // Signals go to the system's thread, where the handlers that give the
+  // terminal back are; the reader blocks them all from its start.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  thread_ = std::thread([this] { Run(); });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+ReadAhead::~ReadAhead() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  room_.notify_one();
+  const std::uint64_t one = 1;
+  while (::write(stop_.get(), &one, sizeof one) < 0 && errno == EINTR) {
+  }
+  thread_.join();
+}
+
+std::size_t ReadAhead::Take(std::span<std::uint8_t> out) {
+  const std::size_t head = head_.load(std::memory_order_relaxed);
+  std::size_t tail = tail_.load(std::memory_order_acquire);
+  if (head == tail) {
+    // Emptied before the last look, so that bytes published after it wake
+    // the next wait.
+    Drain(ready_.get());
+    tail = tail_.load(std::memory_order_acquire);
+    if (head == tail) {
+      // The end stays announced until the line has seen it.
+      if (ended_.load(std::memory_order_acquire)) Signal();
+      return 0;
+    }
+  }
+  const std::size_t n = std::min(out.size(), tail - head);
+  const std::size_t at = head % kSize;
+  const std::size_t first = std::min(n, kSize - at);
+  std::memcpy(out.data(), data_.get() + at, first);
+  std::memcpy(out.data() + first, data_.get(), n - first);
+  head_.store(head + n);  // seq_cst: ordered with the look at waiting_for_room_
+  if (waiting_for_room_.load()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    room_.notify_one();
+  }
+  if (head + n == tail) {
+    // All taken: the signal goes quiet, unless more came meanwhile.
+    Drain(ready_.get());
+    if (tail_.load(std::memory_order_acquire) != head + n || ended_.load()) Signal();
+  }
+  return n;
+}
+
+bool ReadAhead::Ended() const {
+  return ended_.load(std::memory_order_acquire) &&
+         head_.load(std::memory_order_relaxed) == tail_.load(std::memory_order_acquire);
+}
+
+void ReadAhead::Signal() const {
+  const std::uint64_t one = 1;
+  while (::write(ready_.get(), &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+bool ReadAhead::WaitForRoom() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  waiting_for_room_ = true;
+  room_.wait(lock, [this] {
+    return stopping_ || tail_.load(std::memory_order_relaxed) - head_.load() < kSize;
+  });
+  waiting_for_room_ = false;
+  return !stopping_;
+}
+
+void ReadAhead::Run() {
+  for (;;) {
+    const std::size_t tail = tail_.load(std::memory_order_relaxed);
+    const std::size_t room = kSize - (tail - head_.load(std::memory_order_acquire));
+    if (room == 0) {
+      if (!WaitForRoom()) return;
+      continue;
+    }
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_.get(), POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[1].revents != 0) return;
+    const std::size_t at = tail % kSize;
+    const ssize_t n = ::read(fd_, data_.get() + at, std::min(room, kSize - at));
+    if (n > 0) {
+      tail_.store(tail + static_cast<std::size_t>(n), std::memory_order_release);
+      Signal();
+    } else if (n == 0 || !Transient(errno)) {
+      break;
+    }
+  }
+  ended_.store(true, std::memory_order_release);
+  Signal();
+}
+
+}  // namespace kvt::host

@@ -1,0 +1,64 @@
+// Reading a line's descriptor ahead of the system, on a thread of its own:
+// the system's own flow of control takes what arrived from memory, without
+// a system call per piece, and the kernel's work for the read (a pty's line
+// discipline copies at most 4 KiB a call) runs beside it. The bytes keep
+// their order and nothing is dropped: when the buffer is full the thread
+// waits until the system has taken some. The emulated machine stays single
+// threaded; only this buffer is shared.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+
+#include "host/lines/unique_fd.h"
+
+namespace kvt::host {
+
+class ReadAhead {
+ public:
+  static constexpr std::size_t kSize = std::size_t{256} << 10;
+
+  // Starts reading fd, which must stay open while this lives; the thread
+  // takes no signals.
+  explicit ReadAhead(int fd);
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // Copies what has arrived, oldest first; 0 when nothing has. Never waits.
+  std::size_t Take(std::span<std::uint8_t> out);
+  // The far side is gone (end of file, a hung-up pty, a reset connection)
+  // and every byte before that was taken.
+  bool Ended() const;
+  // Readable while bytes wait to be taken or the end has come; Take empties
+  // it when it finds nothing.
+  int WaitFd() const { return ready_.get(); }
+
+ private:
+  void Run();
+  // Waits until the buffer has room; false when told to stop.
+  bool WaitForRoom();
+  void Signal() const;
+
+  int fd_;
+  UniqueFd ready_;  // eventfd: data or the end is there
+  UniqueFd stop_;   // eventfd: the thread is to end
+  std::unique_ptr<std::uint8_t[]> data_;
+  // Free-running positions: the system advances head_, the thread tail_.
+  std::atomic<std::size_t> head_{0};
+  std::atomic<std::size_t> tail_{0};
+  std::atomic<bool> ended_{false};
+  std::atomic<bool> waiting_for_room_{false};
+  std::atomic<bool> stopping_{false};
+  std::mutex mutex_;
+  std::condition_variable room_;
+  std::thread thread_;
+};
+
+}  // namespace kvt::host

@@ -1,0 +1,113 @@
+#include "host/lines/read_ahead.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kvt::host {
+namespace {
+
+// A pipe whose read end the reader reads, non-blocking as the lines are.
+struct Pipe {
+  Pipe() {
+    int fds[2];
+    EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    read_end = UniqueFd(fds[0]);
+    write_end = UniqueFd(fds[1]);
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  }
+  void Write(const std::string& text) const {
+    std::size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = ::write(write_end.get(), text.data() + done, text.size() - done);
+      ASSERT_GT(n, 0);
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  UniqueFd read_end;
+  UniqueFd write_end;
+};
+
+bool Signalled(const ReadAhead& ahead, int timeout_ms) {
+  pollfd fd{ahead.WaitFd(), POLLIN, 0};
+  return poll(&fd, 1, timeout_ms) == 1;
+}
+
+// Takes until want bytes came, waiting on the reader's signal between.
+std::string TakeAll(ReadAhead& ahead, std::size_t want) {
+  std::string got;
+  std::vector<std::uint8_t> buffer(1000);
+  while (got.size() < want) {
+    std::size_t n = ahead.Take(buffer);
+    got.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    if (n == 0 && !Signalled(ahead, 10'000)) break;
+  }
+  return got;
+}
+
+std::string Pattern(std::size_t size) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  return text;
+}
+
+TEST(ReadAhead, BytesComeInOrderAndTheSignalGoesQuietOnceAllAreTaken) {
+  Pipe pipe;
+  ReadAhead ahead(pipe.read_end.get());
+  std::uint8_t buffer[16];
+  EXPECT_EQ(ahead.Take(buffer), 0u);
+  EXPECT_FALSE(Signalled(ahead, 0));
+  pipe.Write("first ");
+  pipe.Write("second");
+  EXPECT_EQ(TakeAll(ahead, 12), "first second");
+  EXPECT_FALSE(Signalled(ahead, 0));
+  EXPECT_FALSE(ahead.Ended());
+}
+
+// More than the buffer holds, while nobody takes: the reader waits for room
+// and nothing is lost.
+TEST(ReadAhead, AFullBufferHoldsTheReaderBackWithoutLoss) {
+  Pipe pipe;
+  ReadAhead ahead(pipe.read_end.get());
+  const std::string text = Pattern(ReadAhead::kSize * 2 + 12345);
+  std::string got;
+  std::thread writer([&] { pipe.Write(text); });
+  got = TakeAll(ahead, text.size());
+  writer.join();
+  EXPECT_EQ(got.size(), text.size());
+  EXPECT_TRUE(got == text);
+}
+
+TEST(ReadAhead, TheEndComesAfterTheLastByte) {
+  Pipe pipe;
+  ReadAhead ahead(pipe.read_end.get());
+  pipe.Write("bye");
+  pipe.write_end.Reset();
+  ASSERT_TRUE(Signalled(ahead, 10'000));
+  EXPECT_EQ(TakeAll(ahead, 3), "bye");
+  for (int i = 0; i < 100 && !ahead.Ended(); ++i) Signalled(ahead, 100);
+  EXPECT_TRUE(ahead.Ended());
+  std::uint8_t buffer[4];
+  EXPECT_EQ(ahead.Take(buffer), 0u);
+  EXPECT_TRUE(Signalled(ahead, 0));  // the end stays announced
+}
+
+// Destroyed while its reader waits for input, and once it has filled the
+// buffer and waits for room.
+TEST(ReadAhead, EndsPromptlyWhateverItsReaderWaitsFor) {
+  Pipe idle;
+  { ReadAhead ahead(idle.read_end.get()); }
+  Pipe full;
+  ReadAhead ahead(full.read_end.get());
+  full.Write(Pattern(ReadAhead::kSize + 1000));  // the rest fits in the pipe
+  std::uint8_t one[1];
+  while (ahead.Take(one) == 0) Signalled(ahead, 100);
+}
+
+}  // namespace
+}  // namespace kvt::host

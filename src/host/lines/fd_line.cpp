@@ -4,14 +4,9 @@
 
 #include <cerrno>
 
-namespace kvt::host {
+#include "host/lines/transient_error.h"
 
-namespace {
-// Errors after which the descriptor is worth trying again later.
-bool Transient(int error) {
-  return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
-}
-}  // namespace
+namespace kvt::host {
 
 FdLine::FdLine(UniqueFd fd, std::string name)
     : fd_(std::move(fd)), name_(std::move(name)), ahead_(std::make_unique<ReadAhead>(fd_.get())) {}
@@ -31,7 +26,7 @@ std::size_t FdLine::Write(std::span<const std::uint8_t> data) {
   if (data.empty()) return 0;
   ssize_t n = WriteSome(data.data(), data.size());
   if (n >= 0) return static_cast<std::size_t>(n);
-  if (Transient(errno)) return 0;
+  if (TransientError(errno)) return 0;
   MarkClosed();
   return data.size();
 }

@@ -10,13 +10,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/lines/transient_error.h"
+
 namespace kvt::host {
 
 namespace {
-
-bool Transient(int error) {
-  return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
-}
 
 void Drain(int fd) {
   std::uint64_t count = 0;
@@ -124,7 +122,7 @@ void ReadAhead::Run() {
     if (n > 0) {
       tail_.store(tail + static_cast<std::size_t>(n), std::memory_order_release);
       Signal();
-    } else if (n == 0 || !Transient(errno)) {
+    } else if (n == 0 || !TransientError(errno)) {
       break;
     }
   }

@@ -124,7 +124,8 @@ int Run(const host::CommandLine& cl) {
                   .video = &video,
                   .keyboard = cl.headless ? static_cast<host::KeyboardBios*>(&no_keys)
                                           : terminal_keyboard.get(),
-                  .port_opener = &ports});
+                  .port_opener = &ports,
+                  .status = renderer.get()});
   ConsoleDosConsole dos_console(sys);
   host::PosixDos dos(machine, cl.drives, cl.arguments, &dos_console);
   sys.host.dos = &dos;

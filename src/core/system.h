@@ -15,6 +15,7 @@
 #include "host/dos/dos_services.h"
 #include "host/keyboard/keyboard_bios.h"
 #include "host/machine/machine.h"
+#include "host/video/status_display.h"
 #include "host/video/video_memory.h"
 #include "platform/platform_state.h"
 #include "script/script_state.h"
@@ -41,6 +42,8 @@ struct Host {
   // Opens the chosen port's line and maps its UART when start-up installs
   // the driver; tests that build the UART themselves leave it unset.
   host::PortOpener* port_opener = nullptr;
+  // kvt's status line and notices outside the emulated screen.
+  host::StatusDisplay* status = nullptr;
 };
 
 struct System {

@@ -50,6 +50,14 @@ class Line {
   // The far side went away (an exec: command ended, a TCP peer closed): the
   // line carries nothing more.
   virtual bool Closed() const = 0;
+  // Why the far side ended, in a few words for the user ("command exited
+  // with status 1", "connection closed by the peer"), once Closed() holds;
+  // empty before.
+  virtual std::string ClosedReason() const { return {}; }
+  // A line that stays usable while nobody is on its far side (a pty whose
+  // other side no program holds open): another program may open it again,
+  // so it is not Closed(), but nothing arrives until one does.
+  virtual bool PeerAbsent() const { return false; }
 
   virtual void SetFormat(const LineFormat& format) = 0;
   virtual void SetModemControl(bool dtr, bool rts) = 0;
@@ -64,6 +72,9 @@ class Line {
 
   // The spec the line was opened from, for messages.
   virtual std::string Name() const = 0;
+  // What the user needs beyond the spec to reach the line's far side: a
+  // pty's slave path. Empty for most lines.
+  virtual std::string Detail() const { return {}; }
 };
 
 }  // namespace kvt::host

@@ -30,6 +30,8 @@ class HeadlessScreen final : public Renderer {
   void Resume() override {}
   void Poll(Nanos) override {}
   void AddWaits(WaitSet&) override {}
+  void SetStatusLine(std::string_view) override {}
+  void SetNotice(std::string_view) override {}
 
  private:
   const VideoMemory& video_;

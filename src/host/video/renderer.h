@@ -1,15 +1,16 @@
 // What the rest of the program asks of whatever shows video memory: the
 // terminal renderer on a real terminal, the headless screen otherwise. It is
-// a machine device (redraws come due at safe points and before idle waits)
-// and the bell.
+// a machine device (redraws come due at safe points and before idle waits),
+// the bell, and the status line and notice outside the screen.
 #pragma once
 
 #include "host/machine/machine.h"
 #include "host/video/bell.h"
+#include "host/video/status_display.h"
 
 namespace kvt::host {
 
-class Renderer : public Device, public Bell {
+class Renderer : public Device, public Bell, public StatusDisplay {
  public:
   // Shows now what changed since the last drawing.
   virtual void Flush() = 0;

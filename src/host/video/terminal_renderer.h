@@ -35,6 +35,8 @@ class TerminalRenderer final : public Renderer {
   void Suspend() override;
   void Resume() override;
   void Ring() override;
+  void SetStatusLine(std::string_view) override {}
+  void SetNotice(std::string_view) override {}
 
   // Frames drawn, for tests.
   std::uint64_t frames() const { return frames_; }

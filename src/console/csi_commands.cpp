@@ -1,6 +1,7 @@
 #include "console/csi_commands.h"
 
 #include <algorithm>
+#include <array>
 
 #include "console/screen.h"
 #include "core/system.h"
@@ -223,88 +224,104 @@ void SetColours(System& sys, const CsiParameters& p) {
   sys.console.current_attribute = ColourAttribute(sys, code);
 }
 
-}  // namespace
-
-bool IsCsiFinal(std::uint8_t byte) {
-  switch (byte) {
-    case 'H':
-    case 'f':
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-    case 'J':
-    case 'K':
-    case 'L':
-    case 'M':
-    case 's':
-    case 'u':
-    case 'l':
-    case 'h':
-    case 'm':
-      return true;
-    default:
-      return false;
-  }
+// Sequences with numeric parameters: the parameters are read into the
+// console's record first, and a malformed sequence does nothing more.
+template <void (*Run)(System&, const CsiParameters&)>
+void WithParameters(System& sys, const std::uint8_t* bytes, int length) {
+  CsiParameters& p = sys.console.parameters;
+  if (ParseParameters(p, bytes, length)) Run(sys, p);
 }
 
-void ExecuteCsi(System& sys, std::uint8_t final_byte, const std::uint8_t* bytes, int length) {
-  CsiParameters& p = sys.console.parameters;
-  switch (final_byte) {
-    case 'J':
-    case 'K': {
-      const int mode = EraseMode(bytes, length);
-      if (mode < 0) return;
-      if (final_byte == 'J') {
-        EraseInWindow(sys, mode);
-      } else {
-        EraseInLine(sys, mode);
-      }
-      return;
-    }
-    case 's':
-      if (length == 0) SaveCursor(sys);
-      return;
-    case 'u':
-      if (length == 0) RestoreCursor(sys);
-      return;
-    case 'l':
-    case 'h':
-      SetCursorMode(sys, final_byte == 'h', bytes, length);
-      return;
-    default:
-      break;
+void CursorUp(System& sys, const CsiParameters& p) {
+  MoveCursor(sys, -Count(p), 0);
+}
+
+void CursorDown(System& sys, const CsiParameters& p) {
+  MoveCursor(sys, Count(p), 0);
+}
+
+void CursorForward(System& sys, const CsiParameters& p) {
+  MoveCursor(sys, 0, Count(p));
+}
+
+void CursorBackward(System& sys, const CsiParameters& p) {
+  MoveCursor(sys, 0, -Count(p));
+}
+
+void EraseInWindowSequence(System& sys, const std::uint8_t* bytes, int length) {
+  const int mode = EraseMode(bytes, length);
+  if (mode >= 0) EraseInWindow(sys, mode);
+}
+
+void EraseInLineSequence(System& sys, const std::uint8_t* bytes, int length) {
+  const int mode = EraseMode(bytes, length);
+  if (mode >= 0) EraseInLine(sys, mode);
+}
+
+// Save and restore take no parameters at all.
+void SaveCursorSequence(System& sys, const std::uint8_t* /*bytes*/, int length) {
+  if (length == 0) SaveCursor(sys);
+}
+
+void RestoreCursorSequence(System& sys, const std::uint8_t* /*bytes*/, int length) {
+  if (length == 0) RestoreCursor(sys);
+}
+
+void ResetModeSequence(System& sys, const std::uint8_t* bytes, int length) {
+  SetCursorMode(sys, false, bytes, length);
+}
+
+void SetModeSequence(System& sys, const std::uint8_t* bytes, int length) {
+  SetCursorMode(sys, true, bytes, length);
+}
+
+struct CsiRow {
+  std::uint8_t final_byte;
+  CsiHandler handler;
+};
+
+// Every sequence the console knows, by its final byte.
+constexpr CsiRow kCsiRows[] = {
+    // ESC [ row ; column H and f: cursor position in absolute coordinates.
+    {.final_byte = 'H', .handler = WithParameters<CursorPosition>},
+    {.final_byte = 'f', .handler = WithParameters<CursorPosition>},
+    // ESC [ n A, B, C, D: the cursor up, down, right and left.
+    {.final_byte = 'A', .handler = WithParameters<CursorUp>},
+    {.final_byte = 'B', .handler = WithParameters<CursorDown>},
+    {.final_byte = 'C', .handler = WithParameters<CursorForward>},
+    {.final_byte = 'D', .handler = WithParameters<CursorBackward>},
+    // ESC [ mode J and K: erase in the window and in the line.
+    {.final_byte = 'J', .handler = EraseInWindowSequence},
+    {.final_byte = 'K', .handler = EraseInLineSequence},
+    // ESC [ n L and M: insert and delete lines at the cursor row.
+    {.final_byte = 'L', .handler = WithParameters<InsertLines>},
+    {.final_byte = 'M', .handler = WithParameters<DeleteLines>},
+    // ESC [ s and u: save and restore the cursor and the attribute.
+    {.final_byte = 's', .handler = SaveCursorSequence},
+    {.final_byte = 'u', .handler = RestoreCursorSequence},
+    // ESC [ > 5 l and h: show and hide the cursor.
+    {.final_byte = 'l', .handler = ResetModeSequence},
+    {.final_byte = 'h', .handler = SetModeSequence},
+    // ESC [ n ; ... m: the colour and the attributes.
+    {.final_byte = 'm', .handler = WithParameters<SetColours>},
+};
+
+constexpr std::array<CsiHandler, 256> MakeHandlers() {
+  std::array<CsiHandler, 256> handlers{};
+  for (const CsiRow& row : kCsiRows) {
+    // Stops the build when a final byte is listed twice.
+    if (handlers[row.final_byte] != nullptr) throw "a final byte has two handlers";
+    handlers[row.final_byte] = row.handler;
   }
-  if (!ParseParameters(p, bytes, length)) return;
-  switch (final_byte) {
-    case 'H':
-    case 'f':
-      CursorPosition(sys, p);
-      break;
-    case 'A':
-      MoveCursor(sys, -Count(p), 0);
-      break;
-    case 'B':
-      MoveCursor(sys, Count(p), 0);
-      break;
-    case 'C':
-      MoveCursor(sys, 0, Count(p));
-      break;
-    case 'D':
-      MoveCursor(sys, 0, -Count(p));
-      break;
-    case 'L':
-      InsertLines(sys, p);
-      break;
-    case 'M':
-      DeleteLines(sys, p);
-      break;
-    case 'm':
-      SetColours(sys, p);
-      break;
-    default:
-      break;
-  }
+  return handlers;
+}
+
+constexpr std::array<CsiHandler, 256> kHandlers = MakeHandlers();
+
+}  // namespace
+
+CsiHandler FindCsiHandler(std::uint8_t final_byte) {
+  return kHandlers[final_byte];
 }
 
 }  // namespace kvt

@@ -10,9 +10,12 @@ namespace kvt {
 
 struct System;
 
-// True for the bytes that end a control sequence.
-bool IsCsiFinal(std::uint8_t byte);
-// Runs the sequence, or ignores it when its parameters are malformed.
-void ExecuteCsi(System& sys, std::uint8_t final_byte, const std::uint8_t* bytes, int length);
+// Runs one sequence on the bytes collected before its final byte, or
+// ignores it when they are malformed.
+using CsiHandler = void (*)(System& sys, const std::uint8_t* bytes, int length);
+
+// The handler of the sequence the byte ends; nullptr for a byte that ends
+// no sequence.
+CsiHandler FindCsiHandler(std::uint8_t final_byte);
 
 }  // namespace kvt

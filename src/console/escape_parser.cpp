@@ -107,9 +107,9 @@ void CollectCsi(System& sys, std::uint8_t byte) {
     EndEscape(con);
     return;
   }
-  if (IsCsiFinal(byte)) {
+  if (const CsiHandler handler = FindCsiHandler(byte)) {
     EndEscape(con);
-    ExecuteCsi(sys, byte, con.escape_buffer.data(), length);
+    handler(sys, con.escape_buffer.data(), length);
   }
 }
 

@@ -33,10 +33,10 @@ void RunCases(const std::vector<EngineCase>& cases) {
       }
     }
     const ConsoleState& con = b.sys.console;
-    EXPECT_EQ(con.cursor.row, c.row);
-    EXPECT_EQ(con.cursor.column, c.column);
-    EXPECT_EQ(b.video.GetCursorPosition().row, c.row) << "hardware cursor";
-    EXPECT_EQ(b.video.GetCursorPosition().column, c.column) << "hardware cursor";
+    EXPECT_EQ(con.cursor.row, c.cursor_row);
+    EXPECT_EQ(con.cursor.column, c.cursor_column);
+    EXPECT_EQ(b.video.GetCursorPosition().row, c.cursor_row) << "hardware cursor";
+    EXPECT_EQ(b.video.GetCursorPosition().column, c.cursor_column) << "hardware cursor";
     EXPECT_EQ(con.pending_wrap, c.pending_wrap);
     EXPECT_EQ(con.kanji_mode, c.kanji_mode);
     EXPECT_EQ(con.current_attribute, c.attribute);

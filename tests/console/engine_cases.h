@@ -21,11 +21,11 @@ struct Cells {
 
 struct EngineCase {
   const char* name;
-  std::function<void(ConsoleBench&)> setup;  // may be empty
+  std::function<void(ConsoleBench&)> setup = nullptr;  // may be empty
   std::string input;
-  std::vector<Cells> cells;
-  int row;
-  int column;
+  std::vector<Cells> cells = {};
+  int cursor_row;  // where the cursor is afterwards
+  int cursor_column;
   bool pending_wrap = false;
   int kanji_mode = 0;
   int attribute = 0x0F;  // CurrentAttribute afterwards

@@ -1,32 +1,15 @@
 // Replays the committed fuzz corpus of the terminal output engine through
-// the fuzz target's own entry function, so every build checks it.
+// the fuzz target's own entry function.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "fuzz/terminal_output_entry.h"
+#include "support/fuzz_corpus.h"
 
 namespace kvt {
 namespace {
 
 TEST(TerminalOutputCorpusTest, EveryInputKeepsTheConsoleSound) {
-  const std::filesystem::path corpus =
-      std::filesystem::path(KVT_SOURCE_DIR) / "fuzz" / "corpus" / "terminal_output";
-  ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
-  int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    const char* problem = fuzz::RunTerminalOutputInput(bytes.data(), bytes.size());
-    EXPECT_EQ(problem, nullptr) << entry.path().filename() << ": " << (problem ? problem : "");
-    ++replayed;
-  }
-  EXPECT_GT(replayed, 0) << "the corpus is empty";
+  test::ReplayFuzzCorpus("terminal_output", fuzz::RunTerminalOutputInput);
 }
 
 }  // namespace

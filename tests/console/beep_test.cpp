@@ -49,9 +49,11 @@ TEST_F(BeepTest, ProgramsChannel2ForOneKilohertzWithInterruptsDisabled) {
     std::uint8_t value;
     bool interrupts_enabled;
   } expected[] = {
-      {0x43, 0xB6, false},         {0x42, divisor & 0xFF, false},
-      {0x42, divisor >> 8, false}, {0x61, 0x33, true},
-      {0x61, 0x30, true},
+      {.port = 0x43, .value = 0xB6, .interrupts_enabled = false},
+      {.port = 0x42, .value = divisor & 0xFF, .interrupts_enabled = false},
+      {.port = 0x42, .value = divisor >> 8, .interrupts_enabled = false},
+      {.port = 0x61, .value = 0x33, .interrupts_enabled = true},
+      {.port = 0x61, .value = 0x30, .interrupts_enabled = true},
   };
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(ports.writes[i].port, expected[i].port) << i;

@@ -81,10 +81,18 @@ TEST_F(LineInputTest, AnInsertNeverLeavesHalfAKanjiAtTheEnd) {
   };
   const Case cases[] = {
       // Field 10 holds 9 bytes; one more at the front pushes a byte out.
-      {"the cut takes the whole kanji", std::string("ABCDEFG") + kNichi, 8, "xABCDEFG"},
-      {"the cut takes a letter after it", std::string("ABCDEF") + kNichi + "Z", 8,
-       std::string("xABCDEF") + kNichi},
-      {"inserted before the kanji", std::string("ABCDEFG") + kNichi, 2, "ABCDEFxG"},
+      {.name = "the cut takes the whole kanji",
+       .text = std::string("ABCDEFG") + kNichi,
+       .lefts = 8,
+       .expected = "xABCDEFG"},
+      {.name = "the cut takes a letter after it",
+       .text = std::string("ABCDEF") + kNichi + "Z",
+       .lefts = 8,
+       .expected = std::string("xABCDEF") + kNichi},
+      {.name = "inserted before the kanji",
+       .text = std::string("ABCDEFG") + kNichi,
+       .lefts = 2,
+       .expected = "ABCDEFxG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,23 +190,31 @@ TEST_F(LineInputTest, DeleteRemovesTheCharacterAtTheCursor) {
     int beeps;
   };
   const Case cases[] = {
-      {"Delete on a kanji",
-       std::string("A") + kNichi + "B",
-       {testing::kKeyLeft, testing::kKeyLeft, testing::kKeyDelete, testing::kKeyEnter},
-       "AB",
-       0},
-      {"Delete on a letter",
-       "ABC",
-       {testing::kKeyLeft, testing::kKeyLeft, testing::kKeyDelete, testing::kKeyEnter},
-       "AC",
-       0},
-      {"ESC D",
-       "ABC",
-       {testing::kKeyLeft, testing::kKeyLeft, testing::kKeyEsc, 'D', testing::kKeyEnter},
-       "AC",
-       0},
-      {"1Dh D typed", "ABC", {testing::kKeyLeft, 0x1D, 'D', testing::kKeyEnter}, "AB", 0},
-      {"Delete at the end beeps", "ABC", {testing::kKeyDelete, testing::kKeyEnter}, "ABC", 1},
+      {.name = "Delete on a kanji",
+       .text = std::string("A") + kNichi + "B",
+       .keys = {testing::kKeyLeft, testing::kKeyLeft, testing::kKeyDelete, testing::kKeyEnter},
+       .expected = "AB",
+       .beeps = 0},
+      {.name = "Delete on a letter",
+       .text = "ABC",
+       .keys = {testing::kKeyLeft, testing::kKeyLeft, testing::kKeyDelete, testing::kKeyEnter},
+       .expected = "AC",
+       .beeps = 0},
+      {.name = "ESC D",
+       .text = "ABC",
+       .keys = {testing::kKeyLeft, testing::kKeyLeft, testing::kKeyEsc, 'D', testing::kKeyEnter},
+       .expected = "AC",
+       .beeps = 0},
+      {.name = "1Dh D typed",
+       .text = "ABC",
+       .keys = {testing::kKeyLeft, 0x1D, 'D', testing::kKeyEnter},
+       .expected = "AB",
+       .beeps = 0},
+      {.name = "Delete at the end beeps",
+       .text = "ABC",
+       .keys = {testing::kKeyDelete, testing::kKeyEnter},
+       .expected = "ABC",
+       .beeps = 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -143,9 +143,18 @@ TEST(ScreenTest, ColourAttribute) {
     bool bright_background;
     std::uint8_t attribute;
   } rows[] = {
-      {0xE1, false, 0x0F}, {0xA5, false, 0x30}, {0xC1, false, 0x0E}, {0x01, false, 0x08},
-      {0x20, false, 0x09}, {0xE5, false, 0x70}, {0xE5, true, 0xF0},  {0x04, true, 0x80},
-      {0x5A, false, 0x0C}, {0x1A, false, 0x08}, {0x44, false, 0x40}, {0xC1, true, 0x0E},
+      {.code = 0xE1, .bright_background = false, .attribute = 0x0F},
+      {.code = 0xA5, .bright_background = false, .attribute = 0x30},
+      {.code = 0xC1, .bright_background = false, .attribute = 0x0E},
+      {.code = 0x01, .bright_background = false, .attribute = 0x08},
+      {.code = 0x20, .bright_background = false, .attribute = 0x09},
+      {.code = 0xE5, .bright_background = false, .attribute = 0x70},
+      {.code = 0xE5, .bright_background = true, .attribute = 0xF0},
+      {.code = 0x04, .bright_background = true, .attribute = 0x80},
+      {.code = 0x5A, .bright_background = false, .attribute = 0x0C},
+      {.code = 0x1A, .bright_background = false, .attribute = 0x08},
+      {.code = 0x44, .bright_background = false, .attribute = 0x40},
+      {.code = 0xC1, .bright_background = true, .attribute = 0x0E},
   };
   for (const Row& row : rows) {
     ConsoleBench b;
@@ -161,9 +170,18 @@ TEST(ScreenTest, SetColourNumber) {
     bool bright_background;
     std::uint8_t attribute;
   } rows[] = {
-      {50, 1, false, 0x0B}, {52, 1, false, 0x30}, {52, 1, true, 0xB0},  {54, 1, false, 0x0B},
-      {60, 1, false, 0x0E}, {62, 1, false, 0x60}, {70, 1, false, 0x0F}, {0, 1, false, 0x08},
-      {12, 1, false, 0x10}, {23, 0, false, 0x40}, {43, 1, false, 0x20}, {255, 3, false, 0x09},
+      {.number = 50, .flags = 1, .bright_background = false, .attribute = 0x0B},
+      {.number = 52, .flags = 1, .bright_background = false, .attribute = 0x30},
+      {.number = 52, .flags = 1, .bright_background = true, .attribute = 0xB0},
+      {.number = 54, .flags = 1, .bright_background = false, .attribute = 0x0B},
+      {.number = 60, .flags = 1, .bright_background = false, .attribute = 0x0E},
+      {.number = 62, .flags = 1, .bright_background = false, .attribute = 0x60},
+      {.number = 70, .flags = 1, .bright_background = false, .attribute = 0x0F},
+      {.number = 0, .flags = 1, .bright_background = false, .attribute = 0x08},
+      {.number = 12, .flags = 1, .bright_background = false, .attribute = 0x10},
+      {.number = 23, .flags = 0, .bright_background = false, .attribute = 0x40},
+      {.number = 43, .flags = 1, .bright_background = false, .attribute = 0x20},
+      {.number = 255, .flags = 3, .bright_background = false, .attribute = 0x09},
   };
   for (const Row& row : rows) {
     ConsoleBench b;

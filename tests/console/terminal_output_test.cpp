@@ -401,10 +401,11 @@ TEST(PrintTest, PrintCountedRawUpTo80) {
     const char* shown;
     int column;
   } rows[] = {
-      {"ab\rcd|ef", 10, 0, "ab\rcd ", 5},  // raw: CR is a cell; stops at "|"
-      {"abcdef", 3, 1, "abc ", 3},
-      {"|abc", 5, 0, " ", 0},
-      {"abc", 0, 1, " ", 0},
+      // Raw: CR is a cell; the text stops at "|".
+      {.text = "ab\rcd|ef", .count = 10, .result = 0, .shown = "ab\rcd ", .column = 5},
+      {.text = "abcdef", .count = 3, .result = 1, .shown = "abc ", .column = 3},
+      {.text = "|abc", .count = 5, .result = 0, .shown = " ", .column = 0},
+      {.text = "abc", .count = 0, .result = 1, .shown = " ", .column = 0},
   };
   for (const Row& row : rows) {
     ConsoleBench b;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/system.h"
+#include "platform/control_codes.h"
 #include "platform/strings.h"
 
 namespace kvt {
@@ -40,12 +41,12 @@ constexpr std::array<KeyBytes, 256> MakeKeyTable() {
   table[0x23] = {kHotKeyPrefix, 'S'};   // Alt+H: help
   table[0x49] = {kHotKeyPrefix, 0x15};  // Page Up: backlog page back
   table[0x51] = {kHotKeyPrefix, 0x04};  // Page Down: backlog page on
-  table[0x48] = {0x0B, 0};              // cursor up
-  table[0x50] = {0x0A, 0};              // cursor down
-  table[0x4B] = {0x02, 0};              // cursor left
-  table[0x4D] = {0x0C, 0};              // cursor right
-  table[0x47] = {0x1A, 0};              // Home: clear the field
-  table[0x53] = {0x1D, 'D'};            // Delete
+  table[0x48] = {kCursorUp, 0};         // cursor up
+  table[0x50] = {kCursorDown, 0};       // cursor down
+  table[0x4B] = {kCursorLeft, 0};       // cursor left
+  table[0x4D] = {kCursorRight, 0};      // cursor right
+  table[0x47] = {kSub, 0};              // Home: clear the field
+  table[0x53] = {kDeletePrefix, 'D'};   // Delete
   return table;
 }
 

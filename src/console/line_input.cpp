@@ -8,19 +8,12 @@
 #include "console/terminal_output.h"
 #include "console/wait_key.h"
 #include "core/system.h"
+#include "platform/control_codes.h"
 #include "platform/strings.h"
 
 namespace kvt {
 
 namespace {
-
-constexpr std::uint8_t kEnter = 0x0D;
-constexpr std::uint8_t kEscape = 0x1B;
-constexpr std::uint8_t kDeletePrefix = 0x1D;
-constexpr std::uint8_t kBackspace = 0x08;
-constexpr std::uint8_t kLeft = 0x02;
-constexpr std::uint8_t kRight = 0x0C;
-constexpr std::uint8_t kClear = 0x1A;
 
 // What a key did to the call.
 enum class Outcome : std::uint8_t {
@@ -185,14 +178,14 @@ Outcome Editor::TakeTrail(std::uint8_t trail) {
 }
 
 Outcome Editor::Take(std::uint8_t key) {
-  if (key == kEnter) return Outcome::kEnd;
+  if (key == kCr) return Outcome::kEnd;
   if (key == kDeletePrefix) {
     const std::uint8_t next = ReadKey(sys_);
     if (next == 'D') {
       DeleteAt();
       return Outcome::kGoOn;
     }
-    const std::uint8_t as = next == 0 ? kEscape : next;
+    const std::uint8_t as = next == 0 ? kEsc : next;
     result_.last_key = as;
     return FromEndingKeys(as);
   }
@@ -208,19 +201,19 @@ Outcome Editor::FromEndingKeys(std::uint8_t key) {
   for (;;) {
     if (IsEndingKey(key)) return Outcome::kEnd;
     switch (key) {
-      case kBackspace:
+      case kBs:
         DeleteBefore();
         return Outcome::kGoOn;
-      case kLeft:
+      case kCursorLeft:
         Left();
         return Outcome::kGoOn;
-      case kRight:
+      case kCursorRight:
         Right();
         return Outcome::kGoOn;
-      case kClear:
+      case kSub:
         ClearField();
         return Outcome::kGoOn;
-      case kEscape: {
+      case kEsc: {
         const std::uint8_t next = WaitKey(sys_);
         if (next == 'D') {
           DeleteAt();

@@ -7,6 +7,7 @@
 #include "console/output_actions.h"
 #include "console/screen.h"
 #include "core/system.h"
+#include "platform/control_codes.h"
 
 namespace kvt {
 
@@ -35,16 +36,16 @@ constexpr std::array<ByteAction, 256> MakeActions() {
   for (ByteAction& action : table) action = ByteAction::kCharacter;
   for (int b = 0x81; b <= 0x9F; ++b) table[b] = ByteAction::kLead;
   for (int b = 0xE0; b <= 0xFF; ++b) table[b] = ByteAction::kLead;
-  table[0x0A] = ByteAction::kLineFeed;
-  table[0x0D] = ByteAction::kCarriageReturn;
-  table[0x0C] = ByteAction::kCursorRight;
-  table[0x08] = ByteAction::kBackspace;
-  table[0x0B] = ByteAction::kCursorUp;
-  table[0x09] = ByteAction::kTab;
-  table[0x1B] = ByteAction::kEscape;
-  table[0x07] = ByteAction::kBell;
-  table[0x1E] = ByteAction::kHome;
-  table[0x1A] = ByteAction::kClear;
+  table[kLf] = ByteAction::kLineFeed;
+  table[kCr] = ByteAction::kCarriageReturn;
+  table[kCursorRight] = ByteAction::kCursorRight;
+  table[kBs] = ByteAction::kBackspace;
+  table[kCursorUp] = ByteAction::kCursorUp;
+  table[kTab] = ByteAction::kTab;
+  table[kEsc] = ByteAction::kEscape;
+  table[kBel] = ByteAction::kBell;
+  table[kHome] = ByteAction::kHome;
+  table[kSub] = ByteAction::kClear;
   return table;
 }
 

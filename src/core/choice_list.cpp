@@ -10,9 +10,6 @@ namespace kvt {
 
 namespace {
 
-constexpr std::uint8_t kUp = 0x0B;
-constexpr std::uint8_t kDown = 0x0A;
-constexpr std::uint8_t kEnter = 0x0D;
 constexpr std::uint8_t kPageUp = 0x15;
 constexpr std::uint8_t kPageDown = 0x04;
 constexpr int kMaxTextCells = 80;
@@ -65,7 +62,7 @@ bool TakeKey(System& sys, std::uint8_t key) {
   };
   r.moved = 0;
   switch (key) {
-    case kUp:
+    case kCursorUp:
       if (r.highlighted > w.first_item) {
         w.current_item = static_cast<std::uint8_t>(r.highlighted - 1);
       } else if (w.no_wrap) {
@@ -75,7 +72,7 @@ bool TakeKey(System& sys, std::uint8_t key) {
       }
       r.moved = 1;
       return false;
-    case kDown:
+    case kCursorDown:
       if (r.highlighted < w.last_item) {
         w.current_item = static_cast<std::uint8_t>(r.highlighted + 1);
       } else if (w.no_wrap) {
@@ -85,11 +82,11 @@ bool TakeKey(System& sys, std::uint8_t key) {
       }
       r.moved = 1;
       return false;
-    case kEnter:
+    case kCr:
       r.chosen_by_enter = 1;
       return true;
-    case kEscapeKey:
-      return end_with(kEscapeKey);
+    case kEsc:
+      return end_with(kEsc);
     case kHotKeyPrefix: {
       // F1 leaves nothing behind the prefix; the other function keys and the
       // page keys leave their second byte, ready at once.
@@ -122,9 +119,7 @@ std::uint8_t ChoiceList(System& sys) {
     DrawHighlight(sys);
     if (TakeKey(sys, WaitKey(sys))) break;
   }
-  return sys.dialog.results.typed_key == kEscapeKey && !sys.dialog.results.chosen_by_enter
-             ? kEscapeKey
-             : 0;
+  return sys.dialog.results.typed_key == kEsc && !sys.dialog.results.chosen_by_enter ? kEsc : 0;
 }
 
 std::uint8_t ChoiceAnswer(const System& sys) {

@@ -8,11 +8,12 @@
 
 #include <cstdint>
 
+#include "platform/control_codes.h"
+
 namespace kvt {
 
 struct System;
 
-inline constexpr std::uint8_t kEscapeKey = 0x1B;
 // Typed keys of a list with no_wrap set when the bar would leave it.
 inline constexpr std::uint8_t kListLeftTop = 0xAE;
 inline constexpr std::uint8_t kListLeftBottom = 0xAD;

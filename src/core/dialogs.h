@@ -20,7 +20,7 @@
 //   SetWindow(sys, kFullScreenShape, 52, " ESC = END", 60);
 //   MessageWindow(sys);
 //   SetCursorFrom1(sys, 2, 2); PrintString(sys, text); ...
-//   WaitForKey(sys, kEscapeKey);
+//   WaitForKey(sys, kEsc);
 //   RestoreScreen(sys);
 #pragma once
 

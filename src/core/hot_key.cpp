@@ -45,7 +45,7 @@ constexpr MenuAction kActions[] = {
     {'Q', MenuScreen::kRestore, AskBreak},             // Send Break signal
     {'R', MenuScreen::kRestore, AskKanjiBs},           // Kanji deleted BS set
     {'S', MenuScreen::kRestoreFirst, HelpScreen},      // Help
-    {kEscapeKey, MenuScreen::kRestore, CloseMenu},     // close the menu
+    {kEsc, MenuScreen::kRestore, CloseMenu},           // close the menu
 };
 
 const MenuAction* FindAction(std::uint8_t choice) {

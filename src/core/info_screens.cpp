@@ -46,7 +46,7 @@ void HelpScreen(System& sys) {
   PrintCounted(sys, sys.startup.shell_path.data(), 0, kShellPathSize - 1);
   SetCursorFrom1(sys, 17, 2);
   PrintString(sys, Text(sys.startup.com_port <= 1 ? "COM1" : "COM2"));
-  WaitForKey(sys, kEscapeKey);
+  WaitForKey(sys, kEsc);
   RestoreScreen(sys);
 }
 
@@ -61,7 +61,7 @@ void FileErrorScreen(System& sys) {
   if (connected == nullptr) sys.platform.text_sink = &local;
   DosError(sys, 2, 2);
   sys.platform.text_sink = connected;
-  WaitForKey(sys, kEscapeKey);
+  WaitForKey(sys, kEsc);
   RestoreScreen(sys);
 }
 

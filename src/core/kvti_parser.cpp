@@ -1,11 +1,10 @@
 #include "core/kvti_parser.h"
 
+#include "platform/control_codes.h"
+
 namespace kvt {
 
 namespace {
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
-
 bool IsSingleCharacterKey(std::uint8_t key) {
   return key == 'A' || key == 'H' || key == 'M';
 }

@@ -4,6 +4,7 @@
 #include "console/screen.h"
 #include "core/dialogs.h"
 #include "core/system.h"
+#include "platform/control_codes.h"
 
 namespace kvt {
 
@@ -46,12 +47,6 @@ constexpr const char* kTitle = "  KVT900ZX Ver.R1.02b  main menu";
 constexpr std::uint8_t kFrameColour = 52;  // black on cyan
 constexpr std::uint8_t kItemColour = 70;   // bright white
 
-constexpr std::uint8_t kUp = 0x0B;
-constexpr std::uint8_t kDown = 0x0A;
-constexpr std::uint8_t kLeft = 0x02;
-constexpr std::uint8_t kRight = 0x0C;
-constexpr std::uint8_t kCr = 0x0D;
-
 // Screen row and first column of an item, counted from 1.
 int ItemRow(int item) {
   return (item + 1) / 2 + 1;
@@ -91,12 +86,12 @@ void Draw(System& sys) {
 // Where a move key takes the highlight from the item.
 int Moved(std::uint8_t key, int item) {
   switch (key) {
-    case kRight:
-    case kLeft:
+    case kCursorRight:
+    case kCursorLeft:
       return item % 2 == 1 ? item + 1 : item - 1;
-    case kUp:
+    case kCursorUp:
       return item == 1 ? 18 : item == 2 ? 21 : item - 2;
-    default:  // kDown
+    default:  // kCursorDown
       return item == 21 ? 2 : item == 18 ? 1 : item + 2;
   }
 }
@@ -121,7 +116,7 @@ void MainMenu(System& sys) {
   m.menu_by_position = 0;
   for (;;) {
     std::uint8_t key = WaitKey(sys);
-    if (key == kUp || key == kDown || key == kLeft || key == kRight) {
+    if (key == kCursorUp || key == kCursorDown || key == kCursorLeft || key == kCursorRight) {
       const int to = Moved(key, m.menu_selection);
       if (to < 1 || to > kMenuItems || (to >= 19 && to % 2 == 0)) {
         Beep(sys);
@@ -138,8 +133,8 @@ void MainMenu(System& sys) {
       m.menu_choice = MenuPositionLetter(m.menu_selection);
       break;
     }
-    if (key == kEscapeKey) {
-      m.menu_choice = kEscapeKey;
+    if (key == kEsc) {
+      m.menu_choice = kEsc;
       break;
     }
     if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');

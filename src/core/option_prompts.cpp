@@ -39,7 +39,7 @@ void AskCrLf(System& sys) {
   TerminalOptions& t = sys.terminal;
   const std::uint8_t first =
       Apply(AskYesNo(sys, " LF added to reception CR?"), t.lf_after_received_cr, 1);
-  if (first != kEscapeKey) {
+  if (first != kEsc) {
     // Asked over the first question, which keeps the one screen save.
     Apply(AskTwoWay(sys, " LF added to sends CR?", kYesNoItems), t.lf_after_sent_cr, 1);
   }

@@ -10,7 +10,7 @@ namespace kvt {
 namespace {
 
 bool Settled(std::uint8_t answer) {
-  return answer == '1' || answer == '2' || answer == kEscapeKey;
+  return answer == '1' || answer == '2' || answer == kEsc;
 }
 
 std::uint8_t AskUntilSettled(System& sys, std::uint8_t answer, const char* title,
@@ -47,7 +47,7 @@ std::uint8_t AskQuestion(System& sys, QuestionMode mode, const char* title,
   w.current_item = 1;
   w.no_wrap = 0;
   w.body_colour = kWindowBodyColour;
-  if (ChoiceList(sys) == kEscapeKey) return kEscapeKey;
+  if (ChoiceList(sys) == kEsc) return kEsc;
   return ChoiceAnswer(sys);
 }
 

@@ -1,6 +1,7 @@
 #include "script/program_line.h"
 
 #include "core/system.h"
+#include "platform/control_codes.h"
 #include "script/command_table.h"
 #include "script/program_image.h"
 #include "script/script_messages.h"
@@ -9,8 +10,6 @@ namespace kvt {
 
 namespace {
 
-constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kQuote = '"';
 
 bool SkippedBeforeKeyword(std::uint8_t b) {

@@ -7,6 +7,7 @@
 #include "core/dialog_window.h"
 #include "core/screen_save.h"
 #include "core/system.h"
+#include "platform/control_codes.h"
 #include "platform/file_slots.h"
 #include "platform/timers.h"
 #include "script/handler_contract.h"
@@ -22,8 +23,6 @@ namespace kvt {
 namespace {
 
 constexpr std::uint16_t kChunkSize = 1024;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr int kReadingTicks = 20;  // about 1.1 s to read the messages
 
 const char kWindowTitle[] = " Program reading";
@@ -107,7 +106,7 @@ ReadOutcome ReadProgram(System& sys, SourceLine& line) {
     if (read.count == 0) return ReadOutcome::kEnd;
     for (int i = 0; i < read.count; ++i) {
       const std::uint8_t b = chunk[i];
-      if (b == kCtrlZ) return ReadOutcome::kEnd;
+      if (b == kSub) return ReadOutcome::kEnd;
       if (b == kCr) {
         if (StoreProgramLine(sys, line) == LineOutcome::kFailed) return ReadOutcome::kLoadError;
         line.length = 0;

@@ -79,7 +79,7 @@ std::uint8_t AskTopWindow(System& sys, std::uint8_t& highlight) {
   ResetChoice(sys);
   const std::uint8_t end = ChoiceList(sys);
   highlight = sys.dialog.results.highlighted;
-  return end == kEscapeKey ? kEscapeKey : ChoiceAnswer(sys);
+  return end == kEsc ? kEsc : ChoiceAnswer(sys);
 }
 
 void ChooseBaudRate(System& sys) {
@@ -95,7 +95,7 @@ void ChooseBaudRate(System& sys) {
     w.current_item = 1;
     w.no_wrap = 0;
     ResetChoice(sys);
-    if (ChoiceList(sys) == kEscapeKey) return;
+    if (ChoiceList(sys) == kEsc) return;
     const std::uint8_t answer = ChoiceAnswer(sys);
     if (answer == '1') {
       sys.serial.line_settings.baud_index = 3;
@@ -166,7 +166,7 @@ void SettingsDialog(System& sys) {
   for (;;) {
     const std::uint8_t answer = AskTopWindow(sys, highlight);
     switch (answer) {
-      case kEscapeKey:
+      case kEsc:
         RestoreLineSettings(sys.serial.line_settings);
         RestoreScreen(sys);
         FormatLineSettings(sys);

@@ -1,6 +1,7 @@
 #include "serial/uart_driver.h"
 
 #include "core/system.h"
+#include "platform/control_codes.h"
 
 namespace kvt {
 namespace {
@@ -20,9 +21,6 @@ constexpr std::uint8_t kMcrRtsOff = 0x09;  // DTR, OUT2
 constexpr std::uint8_t kLsrDataReady = 0x01;
 constexpr std::uint8_t kLsrThrEmpty = 0x20;
 constexpr std::uint8_t kMsrCts = 0x10;
-
-constexpr std::uint8_t kXon = 0x11;
-constexpr std::uint8_t kXoff = 0x13;
 
 // The index after i in a ring of the given size.
 std::uint16_t Next(std::uint16_t i, std::uint16_t size) {

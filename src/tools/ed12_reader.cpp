@@ -1,12 +1,9 @@
 #include "tools/ed12_reader.h"
 
 #include "core/system.h"
+#include "platform/control_codes.h"
 
 namespace kvt {
-
-namespace {
-constexpr std::uint8_t kCr = 0x0D;
-}  // namespace
 
 void ResetEd12Reader(System& sys) {
   sys.editors.ed12 = Ed12Reader{};

@@ -4,15 +4,13 @@
 #include "console/keyboard.h"
 #include "core/kvti_parser.h"
 #include "core/system.h"
+#include "platform/control_codes.h"
 #include "platform/file_slots.h"
 #include "tools/ed12_reader.h"
 
 namespace kvt {
 
 namespace {
-
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kCtrlZ = 0x1A;
 
 enum class KeyOutcome { kGoOn, kStop };
 
@@ -55,7 +53,7 @@ int SendFile(System& sys) {
     std::uint8_t byte = 0;
     FileCount read = FileRead(sys, kSlotLoader, &byte, 1);
     if (read.result != 0) return 1;
-    if (read.count == 0 || byte == kCtrlZ) break;
+    if (read.count == 0 || byte == kSub) break;
     if (TakeByte(sys, byte)) break;
   }
   FileClose(sys, kSlotLoader);

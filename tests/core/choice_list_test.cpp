@@ -179,8 +179,8 @@ TEST_F(ChoiceListTest, NoWrapEndsTheListAtEitherEnd) {
 TEST_F(ChoiceListTest, EscapeEndsTheListWithEscape) {
   SetUpList(kYesNoItems, kQuestionItemStride, 2);
   Keys({testing::kKeyDown, testing::kKeyEsc});
-  EXPECT_EQ(ChoiceList(b.sys), kEscapeKey);
-  EXPECT_EQ(ChoiceAnswer(b.sys), kEscapeKey);
+  EXPECT_EQ(ChoiceList(b.sys), kEsc);
+  EXPECT_EQ(ChoiceAnswer(b.sys), kEsc);
   EXPECT_EQ(b.sys.dialog.results.chosen_by_enter, 0);
 }
 

@@ -62,7 +62,7 @@ TEST_F(YesNoTest, FunctionKeysAndLettersAreNotAnswers) {
 
 TEST_F(YesNoTest, EscapeAnswersEscape) {
   b.keyboard.Type(testing::kKeyEsc);
-  EXPECT_EQ(AskYesNo(b.sys, kQuestion), kEscapeKey);
+  EXPECT_EQ(AskYesNo(b.sys, kQuestion), kEsc);
   EXPECT_EQ(b.speaker.beeps(), 0);
 }
 

@@ -82,8 +82,8 @@ TEST_F(TerminalSessionTest, ResizeIsSeenThroughItsDescriptor) {
   TerminalSession session(slave, slave);
   std::string error;
   ASSERT_TRUE(session.Start(error)) << error;
-  ASSERT_GE(session.resize_fd(), 0);
-  EXPECT_FALSE(session.ResizeSeen());
+  ASSERT_GE(session.redraw_fd(), 0);
+  EXPECT_FALSE(session.RedrawDue());
   winsize ws{};
   ws.ws_row = 30;
   ws.ws_col = 100;
@@ -91,8 +91,8 @@ TEST_F(TerminalSessionTest, ResizeIsSeenThroughItsDescriptor) {
   // not in it, so the signal is sent by hand as the kernel would.
   ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
   kill(getpid(), SIGWINCH);
-  EXPECT_TRUE(session.ResizeSeen());
-  EXPECT_FALSE(session.ResizeSeen());
+  EXPECT_TRUE(session.RedrawDue());
+  EXPECT_FALSE(session.RedrawDue());
   EXPECT_EQ(session.Size(), (TerminalSize{30, 100}));
 }
 

@@ -206,13 +206,19 @@ void TerminalRenderer::DrawBar() {
     row = ViewRows() - 1;
     width = VideoMemory::kColumns;
   }
+  MoveTo(row, 0);
+  attr_ = -1;
+  if (!notice && status_.empty()) {
+    // No status yet: the row stays as blank as the terminal's own.
+    Put(io_.strings().reset_attributes);
+    Put("\x1b[K", 3);
+    return;
+  }
   bar_.clear();
   bar_ += notice ? kNoticeAttribute : kStatusAttribute;
   AppendFitted(bar_, notice ? notice_ : status_, width, true);
   bar_ += io_.strings().reset_attributes;
-  MoveTo(row, 0);
   Put(bar_);
-  attr_ = -1;
 }
 
 void TerminalRenderer::DrawRow(int r) {

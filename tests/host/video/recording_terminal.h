@@ -33,7 +33,8 @@ struct RecordingTerminal : TerminalIo {
 
 // The rows a terminal of the given size shows after the bytes it was sent:
 // one string per cell (UTF-8 of the character there, "" for the column a
-// wide glyph covers), SGR and private modes ignored.
+// wide glyph covers). It follows cursor addressing, erasing the display and
+// the rest of a line, and text; SGR and private modes are ignored.
 class TerminalModel {
  public:
   TerminalModel(int rows, int columns) : columns_(columns) { Clear(rows); }
@@ -74,6 +75,9 @@ class TerminalModel {
       column_ = semicolon == std::string::npos ? 0 : std::stoi(params.substr(semicolon + 1)) - 1;
     } else if (final == 'J' && params == "2") {
       Clear(rows());
+    } else if (final == 'K' && params.empty() && row_ >= 0 && row_ < rows()) {
+      auto& line = cells_[static_cast<std::size_t>(row_)];
+      for (int c = column_; c < columns_; ++c) line[static_cast<std::size_t>(c)] = " ";
     }
   }
   // Three-byte UTF-8 from U+3000 on is taken as wide, as the renderer's

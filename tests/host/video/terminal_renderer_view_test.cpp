@@ -136,6 +136,8 @@ TEST(TerminalViewTest, CursorOutOfViewIsHidden) {
 
 TEST(TerminalViewTest, StatusLineIsTheRowUnderTheScreen) {
   Rig rig(30, 100);
+  // No status yet: no bar either.
+  EXPECT_EQ(rig.Frame().find("\x1b[0;7m"), std::string::npos);
   rig.renderer.SetStatusLine("exec:sh  B9600 C8 S1 PN  online  F1 menu");
   rig.Frame();
   EXPECT_EQ(rig.model.Row(24), "");  // row 25 of the screen, blank
@@ -163,6 +165,10 @@ TEST(TerminalViewTest, StatusLineIsTheRowUnderTheScreen) {
   out = rig.Frame();
   EXPECT_EQ(rig.model.Row(0), "row1");
   EXPECT_EQ(rig.model.Row(25), "a?[2Jb??c");
+  // Taken away, the line is erased.
+  rig.renderer.SetStatusLine("");
+  rig.Frame();
+  EXPECT_EQ(rig.model.Row(25), "");
 }
 
 TEST(TerminalViewTest, NoticeTakesTheStatusLinesPlaceWhileItStands) {

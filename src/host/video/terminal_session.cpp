@@ -222,15 +222,13 @@ void TerminalSession::Resume() {
   TakeTerminal();
 }
 
-// Continued after a stop: raw mode and the alternate screen again, unless
-// the shell continued kvt in the background (it continues it once more when
-// it brings it to the foreground). A stop that did not give the terminal
-// back (SIGSTOP) may have left the shell's mode behind: raw mode is set
-// either way.
+// Continued after a stop: raw mode and the alternate screen again. A stop
+// that did not give the terminal back (SIGSTOP) may have left the shell's
+// mode behind: raw mode is set either way. Continued in the background,
+// setting the mode stops kvt again (SIGTTOU) until the shell brings it to
+// the foreground, and nothing is drawn over the shell meanwhile.
 void TerminalSession::TakeBack() {
   if (!active_ || suspended_) return;
-  pid_t foreground = tcgetpgrp(in_fd_);
-  if (foreground >= 0 && foreground != getpgrp()) return;
   TakeTerminal();
 }
 

@@ -39,7 +39,8 @@ TEST(TerminalStopTmuxTest, StopGivesTheShellItsTerminalAndFgTakesItBack) {
     ASSERT_TRUE(pane.WaitForLine(0, "kanji:    漢字|end")) << pane.Dump();
     const int pid = std::stoi(dir.Read("ready"));
 
-    // Twice: the second stop finds its handler again.
+    // Twice: the second stop finds its handler again, and is continued in
+    // the background before fg.
     for (int round = 1; round <= 2; ++round) {
       SCOPED_TRACE(round);
       ASSERT_EQ(kill(pid, SIGTSTP), 0);
@@ -55,6 +56,14 @@ TEST(TerminalStopTmuxTest, StopGivesTheShellItsTerminalAndFgTakesItBack) {
                   mode.count("icrnl") && mode.count("opost"))
           << dir.Read(stty);
 
+      if (round == 2) {
+        // Continued in the background first: the shell's screen stays.
+        pane.Text("bg");
+        pane.Keys("Enter");
+        ASSERT_TRUE(pane.WaitForText("$ bg")) << pane.Dump();
+        ASSERT_TRUE(pane.WaitForText("$ bg\n[1]")) << pane.Dump();
+        EXPECT_NE(pane.Line(0), "kanji:    漢字|end");
+      }
       pane.Text("fg");
       pane.Keys("Enter");
       // Everything drawn again, and the terminal raw: a key reaches the

@@ -60,11 +60,10 @@ void LeaveLastScreen(const host::VideoMemory& video, const host::CellGlyphs& gly
   std::fflush(stdout);
 }
 
-void WriteScreenDump(const std::string& path, const host::VideoMemory& video,
-                     const host::CellGlyphs& glyphs) {
+void WriteScreenDump(const std::string& path, const host::Renderer& renderer) {
   if (path.empty()) return;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << host::DumpScreen(video, glyphs);
+  out << renderer.Dump();
   if (!out) std::fprintf(stderr, "kvt: %s: cannot write the screen dump\n", path.c_str());
 }
 
@@ -137,7 +136,7 @@ int Run(const host::CommandLine& cl) {
   // dumped, the user's terminal given back.
   auto finish = [&] {
     renderer->Flush();
-    WriteScreenDump(cl.screen_dump, video, glyphs);
+    WriteScreenDump(cl.screen_dump, *renderer);
     session.Stop();
   };
   std::optional<host::RunDeadline> deadline;

@@ -1,9 +1,15 @@
 // Runs the terminal renderer and keyboard on the real terminal it is started
 // in, for the tmux tests: draws a fixed test screen through the console's
 // output engine (double-byte and half-width text, narrow pairs followed by
-// text, coloured text) and PutRaw (every control byte, broken pairs), then shows every key it reads
-// as four hex digits on rows 20 to 23 until "q" is typed. "b" rings the bell through the speaker
-// ports.
+// text, coloured text) and PutRaw (every control byte, broken pairs), then
+// shows every key it reads as four hex digits on rows 20 to 23 until "q" is
+// typed. Some keys act first:
+//
+//   b  rings the bell through the speaker ports
+//   r  fills row 25 with a reverse-video bar reading "row 25 bar"
+//   c  clears row 25
+//   s  sets the status line to kDriverStatus
+//   n  puts up the notice kDriverNotice; N takes it away
 //
 //   screen_driver [--ready FILE]   FILE gets the process id once the screen
 //                                  is drawn
@@ -25,11 +31,22 @@
 #include "host/video/terminal_renderer.h"
 #include "host/video/terminal_session.h"
 #include "host/video/video_memory.h"
+#include "screen_driver_texts.h"
 
 namespace {
 
 using kvt::System;
+using kvt::host::Cell;
 using kvt::host::VideoMemory;
+
+// Row 25 straight in video memory, so the engine neither wraps nor scrolls.
+void FillLastRow(VideoMemory& video, const char* text, std::uint8_t attr) {
+  const std::size_t length = std::strlen(text);
+  for (int c = 0; c < VideoMemory::kColumns; ++c) {
+    auto ch = static_cast<std::uint8_t>(static_cast<std::size_t>(c) < length ? text[c] : ' ');
+    video.Put(VideoMemory::kRows - 1, c, Cell{ch, attr});
+  }
+}
 
 // Text goes through the console's output engine with the given attribute;
 // bytes the engine would act on (control codes, broken pairs) are put raw.
@@ -146,8 +163,14 @@ int main(int argc, char** argv) {
 
   for (int n = 0; !keyboard.hung_up(); ++n) {
     std::uint16_t key = keyboard.ReadKey();
-    if ((key & 0xFF) == 'q') break;
-    if ((key & 0xFF) == 'b') {
+    const char ch = static_cast<char>(key & 0xFF);
+    if (ch == 'q') break;
+    if (ch == 'r') FillLastRow(video, "row 25 bar", 0x70);
+    if (ch == 'c') FillLastRow(video, "", 0x07);
+    if (ch == 's') renderer.SetStatusLine(kvt::test::kDriverStatus);
+    if (ch == 'n') renderer.SetNotice(kvt::test::kDriverNotice);
+    if (ch == 'N') renderer.SetNotice("");
+    if (ch == 'b') {
       machine.Out(0x43, 0xB6);  // channel 2, square wave, divisor 1193 (1 kHz)
       machine.Out(0x42, 1193 & 0xFF);
       machine.Out(0x42, 1193 >> 8);

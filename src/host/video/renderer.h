@@ -4,6 +4,8 @@
 // the bell, and the status line and notice outside the screen.
 #pragma once
 
+#include <string>
+
 #include "host/machine/machine.h"
 #include "host/video/bell.h"
 #include "host/video/status_display.h"
@@ -18,6 +20,9 @@ class Renderer : public Device, public Bell, public StatusDisplay {
   // afterwards, drawing everything again.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // The screen as text (DumpScreen), with a standing notice over row 25 as a
+  // terminal without a status line shows it.
+  virtual std::string Dump() const = 0;
 };
 
 }  // namespace kvt::host

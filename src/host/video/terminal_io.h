@@ -37,10 +37,11 @@ class TerminalIo {
   // The size now; 0 by 0 when unknown.
   virtual TerminalSize Size() = 0;
   virtual const TerminalStrings& strings() const = 0;
-  // A descriptor that becomes readable when the terminal was resized, or
-  // -1; ResizeSeen drains it and says whether it fired.
-  virtual int resize_fd() const { return -1; }
-  virtual bool ResizeSeen() { return false; }
+  // A descriptor that becomes readable when everything must be drawn again
+  // (the terminal was resized, or kvt has it back after being stopped), or
+  // -1; RedrawDue drains it and says whether it fired.
+  virtual int redraw_fd() const { return -1; }
+  virtual bool RedrawDue() { return false; }
   // Gives the terminal back as the user had it, for a child program, and
   // takes it again.
   virtual void Suspend() = 0;

@@ -10,10 +10,18 @@
 // supplies what differs (alternate screen, cursor visibility, bell). A pair
 // of width 1 is drawn over two blanks with the cursor set again after it,
 // so the columns hold even where the terminal draws such glyphs wide.
+//
+// The terminal needs 80 columns and 24 rows. With 24 rows it shows the
+// screen's rows 1 to 24 while row 25 is blank, and rows 2 to 25 while row 25
+// shows anything or holds the visible cursor. With 26 rows or more, the row
+// under the screen is kvt's status line. A notice takes the status line's
+// place while it stands; without a status line it covers the last row shown
+// of the screen, which is drawn again when the notice goes.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "host/clock/clock.h"
 #include "host/video/cell_glyphs.h"
@@ -35,8 +43,9 @@ class TerminalRenderer final : public Renderer {
   void Suspend() override;
   void Resume() override;
   void Ring() override;
-  void SetStatusLine(std::string_view) override {}
-  void SetNotice(std::string_view) override {}
+  void SetStatusLine(std::string_view text) override;
+  void SetNotice(std::string_view text) override;
+  std::string Dump() const override;
 
   // Frames drawn, for tests.
   std::uint64_t frames() const { return frames_; }
@@ -50,8 +59,15 @@ class TerminalRenderer final : public Renderer {
 
   bool Pending() const;
   void Draw(Nanos now);
+  void TakeSize();
+  int ChooseOffset(std::uint32_t dirty_rows);
+  bool RowBlank(int row) const;
+  int ViewRows() const { return rows_ < VideoMemory::kRows ? rows_ : VideoMemory::kRows; }
+  bool HasStatusRow() const { return rows_ > VideoMemory::kRows; }
+  int CoveredRow() const;
   void DrawRow(int row);
-  void DrawNotice(TerminalSize size);
+  void DrawBar();
+  void DrawTooSmall();
   void Invalidate();
   void MoveTo(int row, int column);
   void SetAttribute(std::uint8_t attr);
@@ -70,8 +86,16 @@ class TerminalRenderer final : public Renderer {
   std::uint64_t drawn_generation_ = 0;
   int attr_ = -1;            // attribute the terminal has; -1 unknown
   int cursor_visible_ = -1;  // -1 unknown
-  bool notice_ = false;      // the terminal is too small; the notice is up
+  bool too_small_ = false;   // the terminal is too small; its notice is up
   bool size_changed_ = true;
+  int rows_ = VideoMemory::kRows;  // the terminal's size as last taken
+  int columns_ = VideoMemory::kColumns;
+  int offset_ = 0;              // screen rows above the view: 1 while rows 2 to 25 show
+  bool last_row_blank_ = true;  // row 25 as last looked at
+  std::string status_;
+  std::string notice_;
+  bool bar_stale_ = true;  // the status line or the notice must be drawn again
+  std::string bar_;        // the bar as it is put out, kept to spare allocations
   bool suspended_ = false;
   Nanos last_draw_ = 0;
   bool drawn_once_ = false;

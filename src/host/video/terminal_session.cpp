@@ -18,6 +18,9 @@ namespace {
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                    SIGBUS, SIGFPE,  SIGILL, SIGABRT};
 constexpr int kSignalCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
+// Read from a descriptor rather than handled: a resize, and the end of a
+// stop.
+constexpr int kRedrawSignals[] = {SIGWINCH, SIGCONT};
 
 // The saved terminal, for the signal handlers and the exit hook.
 struct SavedTerminal {
@@ -28,6 +31,8 @@ struct SavedTerminal {
   std::size_t reset_size = 0;
   volatile sig_atomic_t armed = 0;
   struct sigaction previous[kSignalCount] = {};
+  struct sigaction previous_stop = {};
+  bool stop_handled = false;
   bool exit_hook_installed = false;
 };
 SavedTerminal saved_terminal;
@@ -75,6 +80,40 @@ void OnFatalSignal(int signal_number) {
   raise(signal_number);
 }
 
+// Async-signal-safe: gives the terminal back and stops as the signal would
+// have; the session takes the terminal again when it reads the SIGCONT.
+void OnStopSignal(int signal_number) {
+  int saved_errno = errno;
+  RestoreSavedTerminal();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(signal_number, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);  // stopped here until continued
+  struct sigaction again {};
+  again.sa_handler = OnStopSignal;
+  again.sa_flags = SA_RESTART;
+  sigemptyset(&again.sa_mask);
+  sigaction(signal_number, &again, nullptr);
+  errno = saved_errno;
+}
+
+sigset_t RedrawSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kRedrawSignals) sigaddset(&set, s);
+  return set;
+}
+
+void BlockRedrawSignals(int how) {
+  sigset_t set = RedrawSignals();
+  sigprocmask(how, &set, nullptr);
+}
+
 void OnExit() {
   RestoreSavedTerminal();
 }
@@ -114,28 +153,39 @@ bool TerminalSession::Start(std::string& error) {
     saved_terminal.exit_hook_installed = true;
   }
 
-  // Resizes arrive as a readable descriptor, so the idle wait wakes for them
-  // without a handler.
-  sigset_t winch;
-  sigemptyset(&winch);
-  sigaddset(&winch, SIGWINCH);
-  sigprocmask(SIG_BLOCK, &winch, nullptr);
-  resize_fd_ = signalfd(-1, &winch, SFD_NONBLOCK | SFD_CLOEXEC);
+  // Stops give the terminal back first, unless whoever started kvt wants
+  // them ignored.
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  stop.sa_flags = SA_RESTART;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, nullptr, &saved_terminal.previous_stop);
+  saved_terminal.stop_handled = saved_terminal.previous_stop.sa_handler != SIG_IGN;
+  if (saved_terminal.stop_handled) sigaction(SIGTSTP, &stop, nullptr);
+
+  // Resizes and continues arrive as a readable descriptor, so the idle wait
+  // wakes for them without a handler.
+  sigset_t redraw = RedrawSignals();
+  BlockRedrawSignals(SIG_BLOCK);
+  redraw_fd_ = signalfd(-1, &redraw, SFD_NONBLOCK | SFD_CLOEXEC);
 
   active_ = true;
   suspended_ = false;
-  EnterRawMode();
-  const std::string enter = strings_.enter_screen + strings_.reset_attributes + "\x1b[H\x1b[2J";
-  Write(enter.data(), enter.size());
+  TakeTerminal();
   return true;
 }
 
-void TerminalSession::EnterRawMode() {
+// Raw mode, the promise to give the terminal back, and the alternate
+// screen, cleared.
+void TerminalSession::TakeTerminal() {
   termios raw = saved_terminal.mode;
   cfmakeraw(&raw);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(in_fd_, TCSADRAIN, &raw);
+  saved_terminal.armed = 1;
+  const std::string enter = strings_.enter_screen + strings_.reset_attributes + "\x1b[H\x1b[2J";
+  Write(enter.data(), enter.size());
 }
 
 void TerminalSession::Stop() {
@@ -145,12 +195,11 @@ void TerminalSession::Stop() {
   for (int i = 0; i < kSignalCount; ++i) {
     sigaction(kHandledSignals[i], &saved_terminal.previous[i], nullptr);
   }
-  if (resize_fd_ >= 0) close(resize_fd_);
-  resize_fd_ = -1;
-  sigset_t winch;
-  sigemptyset(&winch);
-  sigaddset(&winch, SIGWINCH);
-  sigprocmask(SIG_UNBLOCK, &winch, nullptr);
+  if (saved_terminal.stop_handled) sigaction(SIGTSTP, &saved_terminal.previous_stop, nullptr);
+  saved_terminal.stop_handled = false;
+  if (redraw_fd_ >= 0) close(redraw_fd_);
+  redraw_fd_ = -1;
+  BlockRedrawSignals(SIG_UNBLOCK);
   active_ = false;
   suspended_ = false;
 }
@@ -158,11 +207,9 @@ void TerminalSession::Stop() {
 void TerminalSession::Suspend() {
   if (!active_ || suspended_) return;
   RestoreSavedTerminal();
-  // A child inherits the signal mask: it must see its own resizes.
-  sigset_t winch;
-  sigemptyset(&winch);
-  sigaddset(&winch, SIGWINCH);
-  sigprocmask(SIG_UNBLOCK, &winch, nullptr);
+  // A child inherits the signal mask: it must see its own resizes and
+  // continues.
+  BlockRedrawSignals(SIG_UNBLOCK);
   suspended_ = true;
 }
 
@@ -170,19 +217,25 @@ void TerminalSession::Resume() {
   if (!active_ || !suspended_) return;
   // The mode given back at the end stays the one found at Start, whatever
   // the child left behind.
-  sigset_t winch;
-  sigemptyset(&winch);
-  sigaddset(&winch, SIGWINCH);
-  sigprocmask(SIG_BLOCK, &winch, nullptr);
-  saved_terminal.armed = 1;
+  BlockRedrawSignals(SIG_BLOCK);
   suspended_ = false;
-  EnterRawMode();
-  const std::string enter = strings_.enter_screen + strings_.reset_attributes + "\x1b[H\x1b[2J";
-  Write(enter.data(), enter.size());
+  TakeTerminal();
 }
 
+// Continued after a stop: raw mode and the alternate screen again. A stop
+// that did not give the terminal back (SIGSTOP) may have left the shell's
+// mode behind: raw mode is set either way. Continued in the background,
+// setting the mode stops kvt again (SIGTTOU) until the shell brings it to
+// the foreground, and nothing is drawn over the shell meanwhile.
+void TerminalSession::TakeBack() {
+  if (!active_ || suspended_) return;
+  TakeTerminal();
+}
+
+// Nothing is drawn while the terminal is given back: to a child, or to the
+// shell while kvt is stopped or in the background.
 void TerminalSession::Write(const char* data, std::size_t size) {
-  if (active_ && !suspended_) WriteAll(out_fd_, data, size);
+  if (active_ && !suspended_ && saved_terminal.armed) WriteAll(out_fd_, data, size);
 }
 
 TerminalSize TerminalSession::Size() {
@@ -191,12 +244,17 @@ TerminalSize TerminalSession::Size() {
   return TerminalSize{ws.ws_row, ws.ws_col};
 }
 
-bool TerminalSession::ResizeSeen() {
-  if (resize_fd_ < 0) return false;
-  bool seen = false;
+bool TerminalSession::RedrawDue() {
+  if (redraw_fd_ < 0) return false;
+  bool due = false;
+  bool continued = false;
   signalfd_siginfo info;
-  while (read(resize_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) seen = true;
-  return seen;
+  while (read(redraw_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    due = true;
+    if (info.ssi_signo == SIGCONT) continued = true;
+  }
+  if (continued) TakeBack();
+  return due;
 }
 
 }  // namespace kvt::host

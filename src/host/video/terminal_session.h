@@ -2,6 +2,9 @@
 // alternate screen for the renderer, and the promise to give the terminal
 // back as it was on every way out (normal exit, SIGINT, SIGTERM, SIGHUP,
 // SIGQUIT, and the crashes SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT).
+// A stop (SIGTSTP) gives the terminal back before the process stops, as on
+// the way out; when the process continues in the foreground, the session
+// takes it again and the renderer draws everything anew.
 //
 // The signal handlers need the saved terminal mode and the reset string
 // without any object to reach them through: that record is the program's one
@@ -38,17 +41,18 @@ class TerminalSession final : public TerminalIo {
   void Write(const char* data, std::size_t size) override;
   TerminalSize Size() override;
   const TerminalStrings& strings() const override { return strings_; }
-  int resize_fd() const override { return resize_fd_; }
-  bool ResizeSeen() override;
+  int redraw_fd() const override { return redraw_fd_; }
+  bool RedrawDue() override;
   void Suspend() override;
   void Resume() override;
 
  private:
-  void EnterRawMode();
+  void TakeTerminal();
+  void TakeBack();
 
   int in_fd_;
   int out_fd_;
-  int resize_fd_ = -1;
+  int redraw_fd_ = -1;  // SIGWINCH and SIGCONT, read instead of handled
   bool active_ = false;
   bool suspended_ = false;
   TerminalStrings strings_;

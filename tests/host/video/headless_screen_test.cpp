@@ -51,6 +51,27 @@ TEST(HeadlessScreenTest, ScreenOfBlanksAndZeroBytesIsEmptyLines) {
   EXPECT_EQ(DumpScreen(video, testing::SharedGlyphs()), std::string(25, '\n'));
 }
 
+TEST(HeadlessScreenTest, NoticeStandsOverRow25OfTheDumpUntilItIsTakenAway) {
+  VideoMemory video;
+  HeadlessScreen screen(video, testing::SharedGlyphs());
+  PutText(video, 23, 0, "$ exit");
+  PutText(video, 24, 0, "row 25 text");
+  screen.SetStatusLine("exec:sh  F1 menu");
+  screen.SetNotice("line closed: exec:sh (exit status 0)  " + std::string(60, '-'));
+  std::vector<std::string> lines = Lines(screen.Dump());
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[23], "$ exit");
+  EXPECT_EQ(lines[24], "line closed: exec:sh (exit status 0)  " + std::string(42, '-'));
+  EXPECT_EQ(video.At(24, 0).ch, 'r');  // video memory keeps its row
+  EXPECT_EQ(screen.status_line(), "exec:sh  F1 menu");
+  screen.SetNotice("");
+  lines = Lines(screen.Dump());
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[24], "row 25 text");
+  // The status line is no part of the screen.
+  EXPECT_EQ(screen.Dump().find("F1 menu"), std::string::npos);
+}
+
 TEST(HeadlessScreenTest, CountsBeeps) {
   VideoMemory video;
   HeadlessScreen screen(video, testing::SharedGlyphs());

@@ -5,26 +5,12 @@
 #include <string>
 
 #include "host/shift_jis_tables.h"
+#include "host/video/recording_terminal.h"
 
 namespace kvt::host {
 namespace {
 
-// Stands in for the terminal: keeps what was written since the last Take.
-struct RecordingTerminal : TerminalIo {
-  std::string written;
-  TerminalSize size{25, 80};
-  bool resized = false;
-  int suspends = 0, resumes = 0;
-  TerminalStrings strings_;
-
-  void Write(const char* data, std::size_t n) override { written.append(data, n); }
-  TerminalSize Size() override { return size; }
-  const TerminalStrings& strings() const override { return strings_; }
-  bool ResizeSeen() override { return std::exchange(resized, false); }
-  void Suspend() override { ++suspends; }
-  void Resume() override { ++resumes; }
-  std::string Take() { return std::exchange(written, {}); }
-};
+using testing::RecordingTerminal;
 
 bool Contains(const std::string& s, const std::string& part) {
   return s.find(part) != std::string::npos;
@@ -186,25 +172,30 @@ TEST_F(TerminalRendererTest, MachineShowsTextWrittenBeforeAWait) {
 }
 
 TEST_F(TerminalRendererTest, SmallTerminalGetsANoticeUntilItGrows) {
-  terminal.size = TerminalSize{24, 80};
+  terminal.size = TerminalSize{23, 80};
   Put(0, 0, "hidden");
   renderer.Flush();
   std::string out = terminal.Take();
-  EXPECT_TRUE(Contains(out, "kvt needs a terminal of at least 80x25 (this one is 80x24)"));
+  EXPECT_TRUE(Contains(out, "kvt needs a terminal of at least 80x24 (this one is 80x23)"));
   EXPECT_FALSE(Contains(out, "hidden"));
   Put(1, 0, "more");
   renderer.Flush();
   EXPECT_FALSE(Contains(terminal.Take(), "more"));
-  terminal.size = TerminalSize{30, 100};
-  terminal.resized = true;
+  // The notice stands without frames while nothing but the screen changes.
+  WaitSet idle;
+  renderer.AddWaits(idle);
+  EXPECT_EQ(idle.deadline, kNoDeadline);
+  terminal.Resize(30, 100);
   renderer.Poll(clock.Now() + kSecond);
   out = terminal.Take();
   EXPECT_TRUE(Contains(out, "hidden"));
   EXPECT_TRUE(Contains(out, "more"));
-  // A notice narrower than the terminal's width is cut to it.
-  terminal.size = TerminalSize{25, 20};
-  terminal.resized = true;
+  terminal.Resize(24, 79);
   renderer.Poll(clock.Now() + 2 * kSecond);
+  EXPECT_TRUE(Contains(terminal.Take(), "(this one is 79x24)"));
+  // A notice narrower than the terminal's width is cut to it.
+  terminal.Resize(25, 20);
+  renderer.Poll(clock.Now() + 3 * kSecond);
   out = terminal.Take();
   EXPECT_TRUE(Contains(out, "kvt needs a terminal"));
   EXPECT_FALSE(Contains(out, "kvt needs a terminal of"));

@@ -82,8 +82,8 @@ TEST_F(TerminalSessionTest, ResizeIsSeenThroughItsDescriptor) {
   TerminalSession session(slave, slave);
   std::string error;
   ASSERT_TRUE(session.Start(error)) << error;
-  ASSERT_GE(session.resize_fd(), 0);
-  EXPECT_FALSE(session.ResizeSeen());
+  ASSERT_GE(session.redraw_fd(), 0);
+  EXPECT_FALSE(session.RedrawDue());
   winsize ws{};
   ws.ws_row = 30;
   ws.ws_col = 100;
@@ -91,9 +91,33 @@ TEST_F(TerminalSessionTest, ResizeIsSeenThroughItsDescriptor) {
   // not in it, so the signal is sent by hand as the kernel would.
   ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
   kill(getpid(), SIGWINCH);
-  EXPECT_TRUE(session.ResizeSeen());
-  EXPECT_FALSE(session.ResizeSeen());
+  EXPECT_TRUE(session.RedrawDue());
+  EXPECT_FALSE(session.RedrawDue());
   EXPECT_EQ(session.Size(), (TerminalSize{30, 100}));
+}
+
+TEST_F(TerminalSessionTest, ContinuingTakesTheTerminalBackWhateverTheStopLeft) {
+  TerminalSession session(slave, slave);
+  std::string error;
+  ASSERT_TRUE(session.Start(error)) << error;
+  Screen();
+  // A stop the session could not see (SIGSTOP), after which the shell set
+  // its own mode.
+  termios cooked{};
+  tcgetattr(slave, &cooked);
+  cooked.c_lflag |= ICANON | ECHO;
+  tcsetattr(slave, TCSANOW, &cooked);
+  ASSERT_TRUE(Canonical());
+  // Sent by hand: the process is not stopped, so only its descriptor sees it.
+  kill(getpid(), SIGCONT);
+  EXPECT_TRUE(session.RedrawDue());
+  EXPECT_FALSE(Canonical());
+  const TerminalStrings& s = session.strings();
+  EXPECT_NE(Screen().find(s.enter_screen + s.reset_attributes + "\x1b[H\x1b[2J"),
+            std::string::npos);
+  EXPECT_FALSE(session.RedrawDue());
+  session.Stop();
+  EXPECT_TRUE(Canonical());
 }
 
 TEST_F(TerminalSessionTest, OneSessionAtATimeAndOnlyOnATerminal) {

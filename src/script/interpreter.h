@@ -3,6 +3,8 @@
 // error end, and the reset that every end and every load passes through.
 #pragma once
 
+#include <cstdint>
+
 namespace kvt {
 
 struct System;
@@ -17,8 +19,9 @@ void DispatchCommand(System& sys, int number);
 // download file and its first upload channel stay when the keep-registers
 // option is set. The GOSUB depth and the error are left for the next load.
 void ResetInterpreter(System& sys);
-// Connects the engine to the terminal loop and start-up: the step, the
-// received-text hooks and the start-up program's loader.
-void InstallScriptEngine(System& sys);
+// The received text the running program looks at: a byte the terminal
+// loop took from the line, and a poll of the line that found nothing.
+void ReceivedByte(System& sys, std::uint8_t b);
+void ReceivedIdle(System& sys);
 
 }  // namespace kvt

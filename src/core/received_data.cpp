@@ -70,12 +70,12 @@ void LogReceived(System& sys, std::uint8_t b) {
 
 namespace {
 
-// A byte taken from the ring: the machine made progress, the line is no
-// longer quiet, and the byte goes to the log, the script, the backlog and
-// the screen.
+// A byte taken from the ring: the machine made progress, the line's quiet
+// time starts again, and the byte goes to the log, the script, the backlog
+// and the screen.
 [[gnu::always_inline]] inline void TakeReceived(System& sys, std::uint8_t b) {
   sys.host.machine->MarkProgress();
-  sys.platform.idle_stopwatch.state = 0;
+  sys.platform.idle_stopwatch.state = kStopwatchIdle;
   PassOn(sys, b);
 }
 

@@ -5,8 +5,6 @@ namespace kvt {
 // Stand-ins until the store is built: nothing is kept, so there is nothing
 // to save and nothing is read.
 
-void BacklogStore(System&, std::uint8_t) {}
-
 bool BacklogSave(System&, const std::uint8_t*) {
   return false;
 }

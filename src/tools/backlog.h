@@ -17,7 +17,9 @@ inline constexpr std::uint8_t kBacklogFileName[] = "zxbklog";
 
 // Takes one byte of received text, as the screen shows it (a TAB already
 // turned into blanks): printable bytes join the current line, CR ends it.
-void BacklogStore(System& sys, std::uint8_t b);
+// While the store keeps nothing its stand-in is inline, so that the
+// receive path pays nothing for it.
+inline void BacklogStore(System&, std::uint8_t) {}
 // Writes the held lines to the named file, oldest first. Returns true when
 // the file was written and closed; false when nothing was written.
 bool BacklogSave(System& sys, const std::uint8_t* name);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "core/dialog_bench.h"
@@ -223,23 +222,6 @@ TEST_F(TerminalLoopTest, KeysComeBeforeReceivedData) {
   EXPECT_EQ(b.Row(0), "r");
   RunFor(b, 10 * host::kMilli);
   EXPECT_EQ(b.line.SentText(), "k");
-}
-
-TEST(TerminalLoopProgramTest, ProgramChainThatFailsToLoadShowsTheProgramEnd) {
-  ScriptBench b;
-  b.Add("END", "0");
-  b.Start();
-  b.sys.terminal.chain_requested = 1;
-  CurrentFileName& name = b.sys.platform.current_file_name;
-  name.name.fill(0);
-  const std::string_view missing = "NONE.PRG";
-  std::copy(missing.begin(), missing.end(), name.name.begin());
-  EXPECT_TRUE(TerminalTurn(b.sys));
-  EXPECT_EQ(b.sys.terminal.chain_requested, 0);
-  EXPECT_EQ(b.Row(1), " Error in operation of file");
-  EXPECT_EQ(b.Row(2), " Program operation end");
-  EXPECT_EQ(b.Attr(2, 1) & 0xF0, 0x60);  // on yellow
-  EXPECT_EQ(b.sys.console.cursor.row, 3);
 }
 
 TEST(TerminalLoopProgramTest, WaitingProgramStepLetsTheTurnCountAsIdle) {

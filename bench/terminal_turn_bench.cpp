@@ -40,7 +40,7 @@
 namespace kvt {
 namespace {
 
-constexpr std::size_t kPattern = 64 * 1024;
+constexpr std::size_t kPattern = std::size_t{64} * 1024;
 
 // Text shaped like a busy session: lines of words, now and then a colour
 // change, a cursor move and a Shift-JIS pair.

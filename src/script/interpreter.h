@@ -1,6 +1,8 @@
 // The interpreter: one step of the running program per turn of the
 // terminal loop, the dispatch to the command handlers, the normal and the
 // error end, and the reset that every end and every load passes through.
+// The terminal loop calls RunStep, ReceivedByte and ReceivedIdle, and the
+// loader's LoadStartupScript and LoadChainedProgram (program_loader.h).
 #pragma once
 
 #include <cstdint>

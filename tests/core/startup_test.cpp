@@ -231,7 +231,7 @@ TEST(StartupBadKvtiTest, RandomBytesLeaveEveryFieldTerminated) {
   std::mt19937 random(20010401);
   for (int round = 0; round < 20; ++round) {
     StartupRig rig;
-    std::string file(64 * 1024, '\0');
+    std::string file(std::size_t{64} * 1024, '\0');
     for (char& c : file) c = static_cast<char>(random());
     rig.dir.Write("KVTI", file);
     ASSERT_TRUE(rig.Start()) << round;

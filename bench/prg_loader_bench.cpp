@@ -14,7 +14,6 @@
 #include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "platform/file_slots.h"
-#include "script/interpreter.h"
 #include "script/program_loader.h"
 
 namespace {
@@ -64,7 +63,6 @@ void LoadFile(benchmark::State& state, const std::string& contents, bool expect_
   kvt::System sys(kvt::Host{
       .clock = &clock, .machine = &machine, .dos = &dos, .video = &video, .keyboard = &keyboard});
   sys.console.active_window = sys.console.terminal_window;
-  kvt::InstallScriptEngine(sys);
   kvt::CurrentFileName& name = sys.platform.current_file_name;
   name.name.fill(0);
   std::memcpy(name.name.data(), path.data(), path.size());

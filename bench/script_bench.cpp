@@ -85,7 +85,6 @@ struct Session {
     ResetRings(sys);
     ResetFlowState(sys);
     ProgramUart(sys);
-    InstallScriptEngine(sys);
   }
   ~Session() { ReleaseUart(sys); }
 

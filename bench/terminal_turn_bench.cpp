@@ -2,11 +2,11 @@
 // its work to. The keyboard is the real one on a pseudo-terminal that
 // nobody types on, the line an endless source in memory (so no host call
 // is measured but the machine's own polls), the screen video memory.
-//  - Idle turns: a program step that does nothing, no key, nothing
-//    received, nothing queued: the overhead a running program pays per
-//    command. Reported in ns per turn and as a ratio to the step called
-//    alone and to one read of the monotonic clock, both measured in the
-//    same run.
+//  - Idle turns: a program that loops on a label and its GOTO, no key,
+//    nothing received, nothing queued: the overhead a running program pays
+//    per command. Reported in ns per turn and as the overhead over the
+//    interpreter's step called alone on the same program, also in clock
+//    reads, both measured in the same run.
 //  - Receiving turns: every turn takes one received byte through the UART,
 //    the interrupt handler and the receive ring to the output engine.
 //    Reported in MiB/s and as a ratio to the output engine alone on the
@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,15 @@
 #include "host/uart/uart.h"
 #include "host/video/cp932_table.h"
 #include "host/video/headless_screen.h"
+#include "script/command_table.h"
+#include "script/interpreter.h"
+#include "script/program_image.h"
 #include "serial/uart_driver.h"
 
 namespace kvt {
 namespace {
 
-constexpr std::size_t kPattern = 64 * 1024;
+constexpr std::size_t kPattern = std::size_t{64} * 1024;
 
 // Text shaped like a busy session: lines of words, now and then a colour
 // change, a cursor move and a Shift-JIS pair.
@@ -150,18 +154,32 @@ double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A command that does nothing and says it ran.
-bool EmptyStep(System&) {
-  return true;
+// A program that never ends and whose commands do nothing but move the
+// program counter: "LABEL L" and "GOTO L", started at its first command.
+void StartEndlessLoop(System& sys) {
+  ScriptState& s = sys.script;
+  ClearImage(s.image);
+  const std::uint8_t label[] = "L";
+  for (const char* keyword : {"LABEL", "GOTO"}) {
+    const int number = FindKeyword(reinterpret_cast<const std::uint8_t*>(keyword),
+                                   static_cast<int>(std::strlen(keyword)));
+    if (AppendCommand(s.image, static_cast<std::uint8_t>(number), 0, label, 1) !=
+        StoreResult::kStored) {
+      std::abort();
+    }
+  }
+  s.loader = LoaderFlags{};
+  ResetInterpreter(sys);
+  s.error = 0;
+  sys.terminal.program_running = 1;
 }
 
 constexpr int kTurns = 20'000'000;
 
-// The step called alone, through the same pointer the loop uses.
+// The interpreter's step called alone on the same program.
 double StepAloneNanos(System& sys) {
-  bool (*volatile step)(System&) = &EmptyStep;
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kTurns; ++i) step(sys);
+  for (int i = 0; i < kTurns; ++i) RunStep(sys);
   return Seconds(start) * 1e9 / kTurns;
 }
 
@@ -181,8 +199,7 @@ void BM_IdleTurn(benchmark::State& state) {
   double best = 1e9, step_alone = 1e9, clock_read = 1e9;
   for (auto _ : state) {
     Rig rig(text);
-    rig.sys.hooks.program_step = &EmptyStep;
-    rig.sys.terminal.program_running = 1;
+    StartEndlessLoop(rig.sys);
     step_alone = std::min(step_alone, StepAloneNanos(rig.sys));
     clock_read = std::min(clock_read, ClockReadNanos());
     auto start = std::chrono::steady_clock::now();
@@ -191,6 +208,7 @@ void BM_IdleTurn(benchmark::State& state) {
     }
     best = std::min(best, Seconds(start) * 1e9 / kTurns);
     if (rig.machine.idle_sleeps() != 0) state.SkipWithError("a busy turn slept");
+    if (rig.sys.terminal.program_running != 1) state.SkipWithError("the loop ended");
   }
   state.counters["ns_per_turn"] = best;
   state.counters["turns_per_s"] = 1e9 / best;

@@ -20,7 +20,6 @@
 #include "host/dos/posix_dos.h"
 #include "platform/file_slots.h"
 #include "script/command_table.h"
-#include "script/interpreter.h"
 #include "script/program_image.h"
 #include "script/program_loader.h"
 
@@ -101,7 +100,6 @@ inline const char* RunPrgLoaderInput(const std::uint8_t* data, std::size_t size,
   System sys(Host{
       .clock = &clock, .machine = &machine, .dos = &dos, .video = &video, .keyboard = &keyboard});
   sys.console.active_window = sys.console.terminal_window;
-  InstallScriptEngine(sys);
 
   bool ran_check = false;
   for (int load = 0; load < 2; ++load) {

@@ -31,7 +31,6 @@
 #include "host/video/terminal_renderer.h"
 #include "host/video/terminal_session.h"
 #include "host/video/video_memory.h"
-#include "script/interpreter.h"
 
 namespace {
 
@@ -130,7 +129,6 @@ int Run(const host::CommandLine& cl) {
   sys.host.dos = &dos;
   ConsoleTextSink text_sink(sys);
   sys.platform.text_sink = &text_sink;
-  InstallScriptEngine(sys);
 
   // The end of the run, however it comes: the last screen drawn and
   // dumped, the user's terminal given back.

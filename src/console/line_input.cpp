@@ -168,7 +168,8 @@ LineInputResult Editor::Run(std::uint8_t* text, std::uint8_t text_end) {
   return result_;
 }
 
-// Step 1 of a key: the trail of a pending lead byte, whatever it is.
+// The key after a lead byte is its trail, whatever it is: the pair goes
+// in together, or is refused when the field has no room for both.
 Outcome Editor::TakeTrail(std::uint8_t trail) {
   const std::uint8_t lead = st_.pending_lead;
   st_.pending_lead = 0;

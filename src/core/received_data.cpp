@@ -7,7 +7,9 @@
 #include "core/system.h"
 #include "platform/file_slots.h"
 #include "platform/strings.h"
+#include "script/interpreter.h"
 #include "serial/uart_driver.h"
+#include "tools/backlog.h"
 
 namespace kvt {
 
@@ -16,8 +18,6 @@ namespace {
 constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLogBit = 0x01;
-constexpr std::uint8_t kDownloadBit = 0x02;
 
 // How long the second byte of a Shift-JIS pair is waited for: the time the
 // PC's 65,500 polls of the ring took. The ring is looked at again after
@@ -40,17 +40,14 @@ void WriteLogByte(System& sys, int slot, std::uint8_t bit, std::uint8_t b) {
 // a generated LF when asked. Returns nothing; the byte is in last_received.
 [[gnu::always_inline]] inline void PassOn(System& sys, std::uint8_t b) {
   TerminalOptions& t = sys.terminal;
-  const TerminalHooks& hooks = sys.hooks;
   for (;;) {
     t.last_received = b;
     if (t.log_open != 0) LogReceived(sys, b);
-    if (t.program_running == 1 && hooks.received_byte != nullptr) hooks.received_byte(sys, b);
-    if (hooks.backlog_store != nullptr) {
-      if (b == kTab) {
-        for (int i = 0; kBlanks[i] != 0; ++i) hooks.backlog_store(sys, kBlanks[i]);
-      } else {
-        hooks.backlog_store(sys, b);
-      }
+    if (t.program_running == 1) ReceivedByte(sys, b);
+    if (b == kTab) {
+      for (int i = 0; kBlanks[i] != 0; ++i) BacklogStore(sys, kBlanks[i]);
+    } else {
+      BacklogStore(sys, b);
     }
     if (t.program_running == 1 && t.received_display_off == 1) return;
     if (b != 0) TerminalOutput(sys, b);
@@ -65,26 +62,26 @@ void LogReceived(System& sys, std::uint8_t b) {
   TerminalOptions& t = sys.terminal;
   // Each file is tried once; the bits are read afresh because a failed
   // write of the first may have cleared its own.
-  if ((t.log_open & kLogBit) != 0) WriteLogByte(sys, kSlotLog, kLogBit, b);
-  if ((t.log_open & kDownloadBit) != 0 && t.download_paused != 1) {
-    WriteLogByte(sys, kSlotDownload, kDownloadBit, b);
+  if ((t.log_open & kLogFileOpen) != 0) WriteLogByte(sys, kSlotLog, kLogFileOpen, b);
+  if ((t.log_open & kDownloadFileOpen) != 0 && t.download_paused != 1) {
+    WriteLogByte(sys, kSlotDownload, kDownloadFileOpen, b);
   }
 }
 
 namespace {
 
-// Steps 4 to 8 for a byte that was taken from the ring.
+// A byte taken from the ring: the machine made progress, the line's quiet
+// time starts again, and the byte goes to the log, the script, the backlog
+// and the screen.
 [[gnu::always_inline]] inline void TakeReceived(System& sys, std::uint8_t b) {
   sys.host.machine->MarkProgress();
-  sys.platform.idle_stopwatch.state = 0;
+  sys.platform.idle_stopwatch.state = kStopwatchIdle;
   PassOn(sys, b);
 }
 
 // Nothing more came: the script's idle tick.
 void NothingReceived(System& sys) {
-  if (sys.terminal.program_running == 1 && sys.hooks.received_idle != nullptr) {
-    sys.hooks.received_idle(sys);
-  }
+  if (sys.terminal.program_running == 1) ReceivedIdle(sys);
 }
 
 // The wait for the second byte of a pair whose lead byte was shown: the

@@ -5,6 +5,7 @@
 #include "core/system.h"
 #include "platform/file_slots.h"
 #include "serial/uart_driver.h"
+#include "tools/backlog.h"
 
 namespace kvt {
 
@@ -18,14 +19,14 @@ void Shutdown(System& sys) {
   TerminalOptions& t = sys.terminal;
   if (SlotHandle(sys, kSlotLog) != 0) FileClose(sys, kSlotLog);
   if (SlotHandle(sys, kSlotDownload) != 0) FileClose(sys, kSlotDownload);
-  t.log_open &= static_cast<std::uint8_t>(~0x03);
+  t.log_open &= static_cast<std::uint8_t>(~(kLogFileOpen | kDownloadFileOpen));
 
   ClearWindow(sys);
   SetCursor(sys, 0, 0);
   HideCursor(sys);
   if (sys.startup.backlog_file_kept == 1) {
     PrintString(sys, Text("Please wait for a while\r"));
-    if (sys.core.save_backlog != nullptr) sys.core.save_backlog(sys);
+    BacklogSave(sys, kBacklogFileName);
   }
   SetColourNumber(sys, 62, 1);
   PrintString(sys, Text(" KVT900ZX Ver.R1.02b (2001/04/01)  END \r\n"));

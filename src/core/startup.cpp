@@ -7,14 +7,16 @@
 #include "console/terminal_output.h"
 #include "core/kvti_parser.h"
 #include "core/kvti_target.h"
-#include "core/startup_program.h"
 #include "core/system.h"
 #include "host/uart/port_opener.h"
 #include "platform/command_tail.h"
 #include "platform/file_slots.h"
+#include "script/program_loader.h"
 #include "serial/line_settings.h"
 #include "serial/uart_driver.h"
+#include "tools/backlog.h"
 #include "tools/ed12_reader.h"
+#include "tools/line_editor.h"
 #include "transfer/send_file.h"
 
 namespace kvt {
@@ -57,20 +59,55 @@ bool TakeProgramName(System& sys) {
   return true;
 }
 
+// The readers of the two start-up files the file sender reads.
+class Ed12Sink final : public ByteSink {
+ public:
+  explicit Ed12Sink(System& sys) : sys_(sys) {}
+  bool Take(std::uint8_t byte) override { return ReadEd12(sys_, byte); }
+
+ private:
+  System& sys_;
+};
+
+class KvtiSink final : public ByteSink {
+ public:
+  explicit KvtiSink(KvtiParser& parser) : parser_(parser) {}
+  bool Take(std::uint8_t byte) override {
+    parser_.Feed(byte);
+    return false;
+  }
+
+ private:
+  KvtiParser& parser_;
+};
+
+// The open file through the file sender to its reader. A read error ends
+// the file; what was read so far stays.
+void SendToReader(System& sys, ByteSink& reader) {
+  if (SendFile(sys, reader) != 0) FileClose(sys, kSlotLoader);
+}
+
 // Reads one start-up file of the phase through slot 0; a file that cannot
-// be opened is passed over without a word.
+// be opened is passed over without a word. The program file goes to the
+// script loader (which closes the slot), the others through the file
+// sender to their readers.
 void ReadStartupFile(System& sys, std::uint8_t phase, KvtiParser& parser) {
   sys.startup.startup_phase = phase;
   parser.Reset();
   if (FileOpen(sys, kSlotLoader, sys.platform.current_file_name.name.data(), 0) != 0) return;
   if (phase == 0) {
-    LoadStartupProgram(sys);
+    LoadStartupScript(sys);
     return;
   }
-  if (phase == 1) ResetEd12Reader(sys);
-  // A read error ends the file; what was read so far stays.
-  if (SendFile(sys) != 0) FileClose(sys, kSlotLoader);
-  if (phase == 2) parser.Finish();
+  if (phase == 1) {
+    ResetEd12Reader(sys);
+    Ed12Sink ed12(sys);
+    SendToReader(sys, ed12);
+    return;
+  }
+  KvtiSink kvti(parser);
+  SendToReader(sys, kvti);
+  parser.Finish();
 }
 
 void PrintFiveDigits(System& sys, unsigned value) {
@@ -90,12 +127,14 @@ std::uint8_t TerminalColour(std::uint8_t digit) {
 }  // namespace
 
 bool Startup(System& sys) {
-  // 1. (The script's received text and the backlog store are empty in a
-  // fresh state record.)
+  // The script's received text and the backlog store start empty with the
+  // state record; the line counts as quiet after 0.35 s, and COM1 is the
+  // port until the settings say otherwise.
   sys.platform.idle_stopwatch.limit = kIdleLimitHundredths;
   sys.startup.com_port = 1;
 
-  // 2. The whole screen cleared, then the terminal window without row 25.
+  // The whole screen cleared and the banner shown in the terminal window,
+  // which leaves out row 25.
   ConsoleState& con = sys.console;
   con.active_window = WindowRect{};
   ClearWindow(sys);
@@ -104,18 +143,17 @@ bool Startup(System& sys) {
   SetCursor(sys, 0, 0);
   PrintString(sys, Text(kBanner));
 
-  // 3 and 4. The program, "ED12" and "KVTI".
+  // The start-up program (named on the command line, or "AUTOEXEC.PRG"),
+  // the twelve editor lines from "ED12" and the settings from "KVTI".
   SystemKvtiTarget target(sys);
   KvtiParser parser(target);
-  sys.core.kvti_parser = &parser;
   if (TakeProgramName(sys)) ReadStartupFile(sys, 0, parser);
   SetCurrentFileName(sys, "ED12");
   ReadStartupFile(sys, 1, parser);
   SetCurrentFileName(sys, "KVTI");
   ReadStartupFile(sys, 2, parser);
-  sys.core.kvti_parser = nullptr;
 
-  // 5. The driver for the chosen port, on the line of that port.
+  // The driver for the chosen port, on the line of that port.
   if (sys.host.port_opener != nullptr) {
     host::Uart* uart = sys.host.port_opener->OpenPort(sys.startup.com_port <= 1 ? 1 : 2);
     if (uart == nullptr) return false;
@@ -125,34 +163,35 @@ bool Startup(System& sys) {
   ResetRings(sys);
   ResetFlowState(sys);
 
-  // 6.
+  // The file sender is back to sending text, and the line settings the
+  // files chose are written out for the settings display.
   sys.startup.startup_phase = 0;
   parser.Reset();
   FormatLineSettings(sys);
 
-  // 7.
+  // The backlog of the last run, when the settings keep it in its file.
   SetCursor(sys, 1, 0);
   if (sys.startup.backlog_file_kept == 1) {
     PrintString(sys, Text("Please wait for a while\r"));
-    if (sys.core.load_backlog != nullptr) sys.core.load_backlog(sys);
+    BacklogLoad(sys);
   }
 
-  // 8. Start-up files that were missing leave no error behind.
+  // Start-up files that were missing leave no error behind.
   sys.platform.file_error_flags.fill(0);
 
-  // 9 and 10.
+  // The write delay under the banner, and the terminal's own colour from
+  // here on.
   PrintFiveDigits(sys, sys.serial.line_settings.uart_write_delay);
   SetCursor(sys, 2, 0);
   SetColourNumber(sys, TerminalColour(sys.startup.startup_colour), kVisible);
 
-  // 11.
+  // The port opened: the UART programmed and its interrupts on, the cursor
+  // shown.
   ProgramUart(sys);
   ShowCursor(sys);
 
-  // 12.
-  if (sys.startup.start_in_line_editor == 1 && sys.core.open_line_editor != nullptr) {
-    sys.core.open_line_editor(sys);
-  }
+  // The terminal starts in the line editor when the settings ask for it.
+  if (sys.startup.start_in_line_editor == 1) OpenLineEditor(sys);
   return true;
 }
 

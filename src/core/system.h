@@ -9,7 +9,6 @@
 #include "core/dialog_state.h"
 #include "core/menu_state.h"
 #include "core/startup_settings.h"
-#include "core/terminal_hooks.h"
 #include "core/terminal_options.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_services.h"
@@ -59,7 +58,6 @@ struct System {
   EditorState editors;
   SendFileState send_file;
   DialogState dialog;
-  TerminalHooks hooks;
   MenuState menu;
   ScriptState script;
 };

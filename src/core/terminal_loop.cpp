@@ -6,8 +6,11 @@
 #include "core/hot_key.h"
 #include "core/received_data.h"
 #include "core/system.h"
+#include "script/interpreter.h"
+#include "script/program_loader.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
+#include "tools/line_editor.h"
 
 namespace kvt {
 
@@ -24,13 +27,11 @@ const std::uint8_t kProgramEnd[] = "\x1b[43m Program operation end \r\n";
 // program. Returns true when a command ran.
 bool ProgramStep(System& sys) {
   TerminalOptions& t = sys.terminal;
-  const TerminalHooks& hooks = sys.hooks;
-  if (t.program_running != 1 || hooks.program_step == nullptr) return false;
-  const bool ran = hooks.program_step(sys);
+  if (t.program_running != 1) return false;
+  const bool ran = RunStep(sys);
   if (t.chain_requested == 1) {
     t.chain_requested = 0;
-    const int loaded = hooks.load_chained_program != nullptr ? hooks.load_chained_program(sys) : 1;
-    if (loaded != 0) PrintString(sys, kProgramEnd);
+    if (LoadChainedProgram(sys) != 0) PrintString(sys, kProgramEnd);
     return true;
   }
   return ran;
@@ -79,10 +80,9 @@ void SendKey(System& sys, std::uint8_t k) {
 }
 
 bool TerminalTurn(System& sys) {
-  const TerminalHooks& hooks = sys.hooks;
   const bool stepped = ProgramStep(sys);
-  if (hooks.editor_sending != nullptr && hooks.editor_sending(sys)) {
-    if (hooks.editor_send_step != nullptr) hooks.editor_send_step(sys);
+  if (LineEditorSending(sys)) {
+    LineEditorSendStep(sys);
     return true;
   }
   const std::uint8_t key = TurnKey(sys);
@@ -93,8 +93,8 @@ bool TerminalTurn(System& sys) {
   }
   if (key == kHotKeyPrefix) {
     HotKey(sys);
-  } else if (hooks.editor_open != nullptr && hooks.editor_open(sys)) {
-    if (hooks.editor_key != nullptr) hooks.editor_key(sys, key);
+  } else if (LineEditorOpen(sys)) {
+    LineEditorKey(sys, key);
   } else {
     sys.terminal.last_key = key;
     sys.terminal.last_key_new = 1;

@@ -6,6 +6,10 @@
 
 namespace kvt {
 
+// The bits of log_open.
+inline constexpr std::uint8_t kLogFileOpen = 0x01;       // the log file in slot 1
+inline constexpr std::uint8_t kDownloadFileOpen = 0x02;  // the script's download file in slot 2
+
 struct TerminalOptions {
   std::uint8_t key_send_off = 0;          // typed keys are not sent on the line
   std::uint8_t local_echo = 0;            // typed keys are also shown
@@ -13,7 +17,7 @@ struct TerminalOptions {
   std::uint8_t lf_after_received_cr = 0;  // a received CR is followed by a generated LF
   std::uint8_t lf_after_sent_cr = 0;      // a sent CR is followed by LF
   std::uint8_t high_speed_send = 0;       // the text uploader sends without pausing
-  std::uint8_t log_open = 0;              // bit 0: log in slot 1; bit 1: download file in slot 2
+  std::uint8_t log_open = 0;              // kLogFileOpen, kDownloadFileOpen
   std::uint8_t download_paused = 0;       // the file in slot 2 receives nothing for now
   std::uint8_t program_running = 0;
   std::uint8_t chain_requested = 0;

@@ -24,8 +24,14 @@ struct SecondsTimer {
   std::uint8_t expired = 0;
 };
 
+// The states of IdleStopwatch: set back to idle, it starts again at its
+// next poll.
+inline constexpr std::uint8_t kStopwatchIdle = 0;
+inline constexpr std::uint8_t kStopwatchRunning = 1;
+inline constexpr std::uint8_t kStopwatchExpired = 2;
+
 struct IdleStopwatch {
-  std::uint8_t state = 0;  // 0 idle, 1 running, 2 expired
+  std::uint8_t state = kStopwatchIdle;
   std::uint8_t last_hundredths = 0;
   std::uint16_t elapsed = 0;
   std::uint16_t limit = 35;

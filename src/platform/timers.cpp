@@ -59,18 +59,18 @@ void DelayHundredths(System& sys, std::uint8_t n) {
 void PollIdleStopwatch(System& sys) {
   IdleStopwatch& watch = sys.platform.idle_stopwatch;
   switch (watch.state) {
-    case 0:
+    case kStopwatchIdle:
       watch.last_hundredths = ReadHundredths(sys);
       watch.elapsed = 0;
-      watch.state = 1;
+      watch.state = kStopwatchRunning;
       break;
-    case 1: {
+    case kStopwatchRunning: {
       std::uint8_t now = ReadHundredths(sys);
       if (now == watch.last_hundredths) break;
       watch.elapsed =
           static_cast<std::uint16_t>(watch.elapsed + HundredthsBetween(watch.last_hundredths, now));
       watch.last_hundredths = now;
-      if (watch.elapsed > watch.limit) watch.state = 2;
+      if (watch.elapsed > watch.limit) watch.state = kStopwatchExpired;
       break;
     }
     default:

@@ -12,7 +12,6 @@ namespace kvt {
 
 namespace {
 
-constexpr std::uint8_t kDownloadBit = 0x02;
 const std::uint8_t kErrorEnd[] = "\x1b[41m error!! \r\n";
 const std::uint8_t kNormalEnd[] = "\x1b[46mProgram operation end \r\n";
 
@@ -32,12 +31,14 @@ void ErrorEnd(System& sys) {
 // The registers and the files a program may leave open for the next one.
 void ClearRegisters(System& sys) {
   sys.script.registers = ScriptRegisters{};
-  if ((sys.terminal.log_open & kDownloadBit) != 0) {
+  if ((sys.terminal.log_open & kDownloadFileOpen) != 0) {
     FileClose(sys, kSlotDownload);
-    sys.terminal.log_open &= static_cast<std::uint8_t>(~kDownloadBit);
+    sys.terminal.log_open &= static_cast<std::uint8_t>(~kDownloadFileOpen);
   }
   if (SlotHandle(sys, kSlotUploadA) != 0) FileClose(sys, kSlotUploadA);
 }
+
+}  // namespace
 
 void ReceivedByte(System& sys, std::uint8_t b) {
   AppendReceived(sys, b);
@@ -46,8 +47,6 @@ void ReceivedByte(System& sys, std::uint8_t b) {
 void ReceivedIdle(System& sys) {
   IdleTickReceived(sys);
 }
-
-}  // namespace
 
 void DispatchCommand(System& sys, int number) {
   const CommandEntry* entry = FindCommand(number);
@@ -118,14 +117,6 @@ void ResetInterpreter(System& sys) {
   s.direction = 0;
   s.parse_position = 0;
   if (l.keep_registers == 0) ClearRegisters(sys);
-}
-
-void InstallScriptEngine(System& sys) {
-  sys.hooks.program_step = RunStep;
-  sys.hooks.received_byte = ReceivedByte;
-  sys.hooks.received_idle = ReceivedIdle;
-  sys.core.load_startup_program = LoadStartupScript;
-  sys.hooks.load_chained_program = LoadChainedProgram;
 }
 
 }  // namespace kvt

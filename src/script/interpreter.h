@@ -1,7 +1,11 @@
 // The interpreter: one step of the running program per turn of the
 // terminal loop, the dispatch to the command handlers, the normal and the
 // error end, and the reset that every end and every load passes through.
+// The terminal loop calls RunStep, ReceivedByte and ReceivedIdle, and the
+// loader's LoadStartupScript and LoadChainedProgram (program_loader.h).
 #pragma once
+
+#include <cstdint>
 
 namespace kvt {
 
@@ -17,8 +21,9 @@ void DispatchCommand(System& sys, int number);
 // download file and its first upload channel stay when the keep-registers
 // option is set. The GOSUB depth and the error are left for the next load.
 void ResetInterpreter(System& sys);
-// Connects the engine to the terminal loop and start-up: the step, the
-// received-text hooks and the start-up program's loader.
-void InstallScriptEngine(System& sys);
+// The received text the running program looks at: a byte the terminal
+// loop took from the line, and a poll of the line that found nothing.
+void ReceivedByte(System& sys, std::uint8_t b);
+void ReceivedIdle(System& sys);
 
 }  // namespace kvt

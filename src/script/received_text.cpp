@@ -9,8 +9,6 @@ namespace kvt {
 
 namespace {
 
-constexpr std::uint8_t kIdleExpired = 2;
-
 bool IsDigit(std::uint8_t c) {
   return c >= '0' && c <= '9';
 }
@@ -126,7 +124,7 @@ void IdleTickReceived(System& sys) {
   // received restarts it: the clock is not read on every quiet turn.
   if (r.new_data == 0) return;
   PollIdleStopwatch(sys);
-  if (sys.platform.idle_stopwatch.state == kIdleExpired) {
+  if (sys.platform.idle_stopwatch.state == kStopwatchExpired) {
     r.new_data = 0;
     r.settled = 1;
   }

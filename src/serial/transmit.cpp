@@ -26,7 +26,10 @@ void Pause(System& sys, host::Nanos length) {
   while (m.clock().Now() < deadline) m.SafePoint();
 }
 
-// Steps 1 to 5 of sending one byte.
+// One byte into the transmit ring: dropped while the transmitter is
+// stalled, otherwise after a pause while the UART is busy, a wait while
+// the ring is nearly full (given up when the ring stays full) and, on a
+// line with a wire, the wire's pace.
 void SendOne(System& sys, std::uint8_t b) {
   SerialState& s = sys.serial;
   if (s.transmit_stalled) return;  // dropped

@@ -31,8 +31,8 @@ host::Machine& M(System& sys) {
   return *sys.host.machine;
 }
 
-// Step 6 of the handler: keep the byte if there is room, and ask the peer to
-// stop once the ring is more than half full.
+// The handler's receive part: keep the byte if there is room, and ask the
+// peer to stop once the ring is more than half full.
 void StoreReceived(System& sys, std::uint8_t b) {
   SerialState& s = sys.serial;
   ReceiveRing& ring = s.receive_ring;
@@ -51,8 +51,8 @@ void StoreReceived(System& sys, std::uint8_t b) {
   }
 }
 
-// Steps 7 and 8: at most one byte out, then the choice of the next interrupt
-// enable value and the stall rule.
+// The handler's transmit part: at most one byte out, then the choice of the
+// next interrupt enable value and the stall rule.
 void TransmitPart(System& sys, std::uint8_t lsr) {
   SerialState& s = sys.serial;
   host::Machine& m = M(sys);

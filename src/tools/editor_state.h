@@ -1,6 +1,7 @@
-// State of the two send-line editors that lives for the whole run: the
-// twelve stored lines of the twelve-line editor with its current line, and
-// where the start-up reader of "ED12" stands while it fills them.
+// State of the two send-line editors that lives for the whole run: whether
+// the one-line editor is open and sending, the twelve stored lines of the
+// twelve-line editor with its current line, and where the start-up reader
+// of "ED12" stands while it fills them.
 #pragma once
 
 #include <array>
@@ -18,7 +19,18 @@ struct Ed12Reader {
   bool overflowed = false;  // the line was cut at 58 bytes; the rest up to CR is dropped
 };
 
+// The one-line editor's send state.
+inline constexpr std::uint8_t kLineIdle = 0;
+inline constexpr std::uint8_t kLineSending = 1;  // one byte of the line goes out each turn
+inline constexpr std::uint8_t kLineEndSent = 2;  // the line's end went out
+
+struct LineEditorState {
+  bool active = false;  // the edit line is open on row 23
+  std::uint8_t send_state = kLineIdle;
+};
+
 struct EditorState {
+  LineEditorState line_editor;
   std::array<std::array<std::uint8_t, kSendLineSize>, kSendLineCount> send_lines{};
   std::uint8_t current_line = 1;  // 1 to 12
   Ed12Reader ed12;

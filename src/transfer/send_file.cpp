@@ -2,11 +2,9 @@
 
 #include "console/beep.h"
 #include "console/keyboard.h"
-#include "core/kvti_parser.h"
 #include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/file_slots.h"
-#include "tools/ed12_reader.h"
 
 namespace kvt {
 
@@ -29,32 +27,16 @@ KeyOutcome LookAtKeyboard(System& sys) {
   return KeyOutcome::kStop;
 }
 
-// Hands one byte to the reader of the phase. Returns true when that reader
-// wants no more.
-bool TakeByte(System& sys, std::uint8_t byte) {
-  switch (sys.startup.startup_phase) {
-    case 1:
-      return ReadEd12(sys, byte);
-    case 2:
-      if (sys.core.kvti_parser != nullptr) sys.core.kvti_parser->Feed(byte);
-      return false;
-    default:
-      // Sending and showing a file belong to the text uploader, which is
-      // not part of the system yet: such a run reads nothing.
-      return true;
-  }
-}
-
 }  // namespace
 
-int SendFile(System& sys) {
+int SendFile(System& sys, ByteSink& reader) {
   for (;;) {
     if (LookAtKeyboard(sys) == KeyOutcome::kStop) break;
     std::uint8_t byte = 0;
     FileCount read = FileRead(sys, kSlotLoader, &byte, 1);
     if (read.result != 0) return 1;
     if (read.count == 0 || byte == kSub) break;
-    if (TakeByte(sys, byte)) break;
+    if (reader.Take(byte)) break;
   }
   FileClose(sys, kSlotLoader);
   return 0;

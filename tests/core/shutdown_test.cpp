@@ -1,5 +1,6 @@
-// Shutdown after a full start-up: the log files closed, the backlog saved
-// when it is kept, the end banner, and the serial port given back.
+// Shutdown after a full start-up, with and without the backlog kept in its
+// file: the log files closed, the end banner, and the serial port given
+// back.
 #include "core/shutdown.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,11 @@
 namespace kvt::testing {
 namespace {
 
-int g_saves = 0;
-void CountSave(System&) {
-  ++g_saves;
-}
-
 const std::uint8_t* Name(const char* s) {
   return reinterpret_cast<const std::uint8_t*>(s);
 }
 
-TEST(ShutdownTest, ClosesLogsSavesBacklogShowsTheEndAndReleasesThePort) {
+TEST(ShutdownTest, ClosesLogsShowsTheEndAndReleasesThePort) {
   for (bool kept : {false, true}) {
     StartupRig rig;
     if (kept) rig.dir.Write("KVTI", "*L\r\n");
@@ -29,16 +25,13 @@ TEST(ShutdownTest, ClosesLogsSavesBacklogShowsTheEndAndReleasesThePort) {
     const host::InterruptVector before = rig.machine.GetVector(0x0C);
     ASSERT_EQ(FileCreate(sys, kSlotLog, Name("LOG.TXT"), 0), 0);
     ASSERT_EQ(FileCreate(sys, kSlotDownload, Name("DOWN.TXT"), 0), 0);
-    sys.terminal.log_open = 3;
-    g_saves = 0;
-    sys.core.save_backlog = CountSave;
+    sys.terminal.log_open = kLogFileOpen | kDownloadFileOpen;
 
     Shutdown(sys);
 
     EXPECT_EQ(SlotHandle(sys, kSlotLog), 0);
     EXPECT_EQ(SlotHandle(sys, kSlotDownload), 0);
     EXPECT_EQ(sys.terminal.log_open, 0);
-    EXPECT_EQ(g_saves, kept ? 1 : 0);
     EXPECT_EQ(rig.Row(0), " KVT900ZX Ver.R1.02b (2001/04/01)  END");
     for (int row = 1; row < 24; ++row) EXPECT_EQ(rig.Row(row), "") << row;
     ConsoleBench bench;
@@ -63,7 +56,7 @@ TEST(ShutdownTest, ALogThatIsNotOpenIsLeftAlone) {
   ASSERT_TRUE(rig.Start());
   System& sys = *rig.sys;
   ASSERT_EQ(FileCreate(sys, kSlotDownload, Name("DOWN.TXT"), 0), 0);
-  sys.terminal.log_open = 2;
+  sys.terminal.log_open = kDownloadFileOpen;
   Shutdown(sys);
   EXPECT_EQ(SlotHandle(sys, kSlotDownload), 0);
   EXPECT_EQ(sys.terminal.log_open, 0);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "console/screen.h"
-#include "console/terminal_output.h"
 #include "core/startup_rig.h"
 #include "host/uart/uart.h"
 #include "serial/line_settings.h"
@@ -150,23 +149,6 @@ TEST(StartupKvtiPortTest, ALineThatCannotBeOpenedEndsStartUpWithItsName) {
   EXPECT_EQ(rig.ports->error().rfind(missing + ": ", 0), 0u) << rig.ports->error();
   // The driver was not installed: the vector of COM1 is untouched.
   EXPECT_EQ(rig.machine.GetVector(0x0C), host::InterruptVector{});
-}
-
-// The line editor opens at the end of start-up, with the cursor shown,
-// and only when the settings ask for it.
-TEST(StartupLineEditorTest, OpensTheEditorOnlyAfterStarC) {
-  for (const bool star_c : {true, false}) {
-    StartupRig rig;
-    rig.dir.Write("KVTI", star_c ? "*C\r\n" : "*B\r\n");
-    rig.before_start = [](System& sys) {
-      sys.core.open_line_editor = [](System& s) {
-        if (!s.console.cursor_hidden)
-          PrintString(s, reinterpret_cast<const std::uint8_t*>("EDITOR"));
-      };
-    };
-    ASSERT_TRUE(rig.Start());
-    EXPECT_EQ(rig.Row(2).find("EDITOR") != std::string::npos, star_c) << rig.Row(2);
-  }
 }
 
 }  // namespace

@@ -47,7 +47,6 @@ class StartupRig {
                      .video = &video,
                      .keyboard = &keyboard,
                      .port_opener = &*ports});
-    if (before_start) before_start(*sys);
     return Startup(*sys);
   }
 
@@ -69,7 +68,6 @@ class StartupRig {
   std::optional<host::PosixDos> dos;
   std::optional<host::LinePorts> ports;
   std::optional<System> sys;
-  void (*before_start)(System& sys) = nullptr;
 
  private:
   std::string old_cwd_;

@@ -14,68 +14,56 @@
 
 #include "console/screen.h"
 #include "core/startup_rig.h"
+#include "core/terminal_loop.h"
 #include "platform/file_slots.h"
 #include "serial/line_settings.h"
 
 namespace kvt::testing {
 namespace {
 
-// What the start-up program hook saw: the name it was opened under and the
-// file's contents read through slot 0.
-struct ProgramSeen {
-  std::vector<std::string> names;
-  std::string contents;
-};
-ProgramSeen* g_seen = nullptr;
-
-void RecordProgram(System& sys) {
-  const auto& record = sys.platform.current_file_name;
-  g_seen->names.push_back(FieldText(record.name));
-  std::uint8_t byte = 0;
-  while (FileRead(sys, kSlotLoader, &byte, 1).count == 1)
-    g_seen->contents.push_back(static_cast<char>(byte));
-  FileClose(sys, kSlotLoader);
+// A start-up program that shows its text and ends, so that which file was
+// loaded is seen on the screen.
+std::string Showing(const std::string& text) {
+  return "DISP \"" + text + "\"\r\nEND \"0\"\r\n";
 }
 
 class StartupProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_seen = &seen;
-    rig.before_start = [](System& sys) { sys.core.load_startup_program = RecordProgram; };
+  // Runs the loaded program to its end; returns what it showed under the
+  // banner and the write delay, or "(none)" when no program was loaded.
+  std::string Shown() {
+    if (rig.sys->terminal.program_running != 1) return "(none)";
+    for (int i = 0; i < 10 && rig.sys->terminal.program_running == 1; ++i) TerminalTurn(*rig.sys);
+    return rig.Row(2);
   }
-  void TearDown() override { g_seen = nullptr; }
-  ProgramSeen seen;
   StartupRig rig;
 };
 
 TEST_F(StartupProgramTest, NoArgumentReadsAutoexec) {
-  rig.dir.Write("AUTOEXEC.PRG", "auto");
+  rig.dir.Write("AUTOEXEC.PRG", Showing("auto"));
   ASSERT_TRUE(rig.Start());
-  EXPECT_EQ(seen.names, std::vector<std::string>{"AUTOEXEC.PRG"});
-  EXPECT_EQ(seen.contents, "auto");
   EXPECT_EQ(SlotHandle(*rig.sys, kSlotLoader), 0);
+  EXPECT_EQ(Shown(), "auto");
 }
 
 TEST_F(StartupProgramTest, ArgumentWithBlanksAroundItGetsTheExtension) {
-  rig.dir.Write("TEST.PRG", "test");
-  rig.dir.Write("AUTOEXEC.PRG", "auto");
+  rig.dir.Write("TEST.PRG", Showing("test"));
+  rig.dir.Write("AUTOEXEC.PRG", Showing("auto"));
   ASSERT_TRUE(rig.Start({"  TEST  "}));
-  EXPECT_EQ(seen.names, std::vector<std::string>{"TEST.PRG"});
-  EXPECT_EQ(seen.contents, "test");
+  EXPECT_EQ(Shown(), "test");
 }
 
 TEST_F(StartupProgramTest, ArgumentWithTheExtensionGetsItAgain) {
-  rig.dir.Write("TEST.PRG", "test");
-  rig.dir.Write("TEST.PRG.PRG", "twice");
+  rig.dir.Write("TEST.PRG", Showing("test"));
+  rig.dir.Write("TEST.PRG.PRG", Showing("twice"));
   ASSERT_TRUE(rig.Start({"TEST.PRG"}));
-  EXPECT_EQ(seen.names, std::vector<std::string>{"TEST.PRG.PRG"});
-  EXPECT_EQ(seen.contents, "twice");
+  EXPECT_EQ(Shown(), "twice");
 }
 
 TEST_F(StartupProgramTest, AMissingProgramIsPassedOverSilently) {
-  rig.dir.Write("AUTOEXEC.PRG", "auto");
+  rig.dir.Write("AUTOEXEC.PRG", Showing("auto"));
   ASSERT_TRUE(rig.Start({"TEST.PRG"}));  // TEST.PRG.PRG does not exist
-  EXPECT_TRUE(seen.names.empty());
+  EXPECT_EQ(Shown(), "(none)");
   EXPECT_EQ(rig.Row(1), "00015");
   EXPECT_EQ(rig.sys->platform.file_error_flags[0], 0);
 }
@@ -83,17 +71,17 @@ TEST_F(StartupProgramTest, AMissingProgramIsPassedOverSilently) {
 TEST_F(StartupProgramTest, ANameTooLongForTheRecordIsRefused) {
   // 54 characters and ".PRG" and the terminator do not fit in 58 bytes.
   const std::string name(54, 'N');
-  rig.dir.Write(name + ".PRG", "long");
-  rig.dir.Write("AUTOEXEC.PRG", "auto");
+  rig.dir.Write(name + ".PRG", Showing("long"));
+  rig.dir.Write("AUTOEXEC.PRG", Showing("auto"));
   ASSERT_TRUE(rig.Start({name}));
-  EXPECT_TRUE(seen.names.empty());
+  EXPECT_EQ(Shown(), "(none)");
 }
 
 TEST_F(StartupProgramTest, TheLongestNameThatFitsIsRead) {
   const std::string name(53, 'N');
-  rig.dir.Write(name + ".PRG", "long");
+  rig.dir.Write(name + ".PRG", Showing("long"));
   ASSERT_TRUE(rig.Start({name}));
-  EXPECT_EQ(seen.names, std::vector<std::string>{name + ".PRG"});
+  EXPECT_EQ(Shown(), "long");
 }
 
 TEST(StartupTest, BannerWriteDelayAndTheTerminalWindow) {
@@ -117,7 +105,6 @@ TEST(StartupTest, BannerWriteDelayAndTheTerminalWindow) {
   // Defaults: 9600 baud, 8N1, no flow control, in the display text too.
   EXPECT_EQ(FieldText(rig.sys->serial.display_text), "B9600-C8-S1-PNO-XN\r\n");
   EXPECT_EQ(rig.sys->startup.startup_phase, 0);
-  EXPECT_EQ(rig.sys->core.kvti_parser, nullptr);
   // The UART is programmed: DTR, RTS and OUT2 on, COM1's IRQ unmasked.
   EXPECT_EQ(rig.machine.In(0x3FC) & 0x0B, 0x0B);
   EXPECT_EQ(rig.machine.In(0x21) & 0x10, 0);
@@ -244,7 +231,7 @@ TEST(StartupBadKvtiTest, RandomBytesLeaveEveryFieldTerminated) {
   std::mt19937 random(20010401);
   for (int round = 0; round < 20; ++round) {
     StartupRig rig;
-    std::string file(64 * 1024, '\0');
+    std::string file(std::size_t{64} * 1024, '\0');
     for (char& c : file) c = static_cast<char>(random());
     rig.dir.Write("KVTI", file);
     ASSERT_TRUE(rig.Start()) << round;

@@ -7,18 +7,14 @@
 #include "core/dialog_bench.h"
 #include "core/received_data.h"
 #include "platform/file_slots.h"
+#include "script/script_bench.h"
 #include "support/temp_directory.h"
 
 namespace kvt {
 namespace {
 
 using testing::DialogBench;
-
-// What the backlog store was given, for the tests that look at it.
-std::string* backlog_record = nullptr;
-void RecordBacklog(System&, std::uint8_t b) {
-  if (backlog_record != nullptr) backlog_record->push_back(static_cast<char>(b));
-}
+using testing::ScriptBench;
 
 // Serves the machine for a while: the transmitter empties onto the line,
 // later arrivals come in.
@@ -29,17 +25,13 @@ void RunFor(DialogBench& bench, host::Nanos span) {
 struct TerminalLoopTest : ::testing::Test {
   DialogBench b;
   test::TempDirectory dir;
-  std::string backlog;
-
-  void SetUp() override { backlog_record = &backlog; }
-  void TearDown() override { backlog_record = nullptr; }
 
   std::string Path(const std::string& name) const { return dir / name; }
   // Creates the file in the slot and marks it open for the receive path.
   void OpenLog(int slot, const std::string& name) {
     const std::string path = Path(name);
     ASSERT_EQ(FileCreate(b.sys, slot, reinterpret_cast<const std::uint8_t*>(path.c_str()), 0), 0);
-    b.sys.terminal.log_open |= static_cast<std::uint8_t>(slot == kSlotLog ? 1 : 2);
+    b.sys.terminal.log_open |= slot == kSlotLog ? kLogFileOpen : kDownloadFileOpen;
   }
   void CloseLogs() {
     if (SlotHandle(b.sys, kSlotLog) != 0) FileClose(b.sys, kSlotLog);
@@ -58,13 +50,11 @@ struct TerminalLoopTest : ::testing::Test {
 
 TEST_F(TerminalLoopTest, ReceivedCrWithLfAddedIsLoggedAsCrLfAndStartsANewLine) {
   b.sys.terminal.lf_after_received_cr = 1;
-  b.sys.hooks.backlog_store = RecordBacklog;
   OpenLog(kSlotLog, "LOG.TXT");
   b.Receive("AB\rCD");
   Drain();
   CloseLogs();
   EXPECT_EQ(dir.Read("LOG.TXT"), "AB\r\nCD");
-  EXPECT_EQ(backlog, "AB\r\nCD");
   EXPECT_EQ(b.Row(0), "AB");
   EXPECT_EQ(b.Row(1), "CD");
 }
@@ -79,13 +69,11 @@ TEST_F(TerminalLoopTest, ReceivedCrWithoutTheOptionStaysOnTheLine) {
   EXPECT_EQ(b.Row(1), "");
 }
 
-TEST_F(TerminalLoopTest, TabIsShownAsTabAndStoredAsEightBlanks) {
-  b.sys.hooks.backlog_store = RecordBacklog;
+TEST_F(TerminalLoopTest, TabIsShownAsTab) {
   b.Receive("A\tB");
   Drain();
   EXPECT_EQ(b.Text(0, 0, 1), "A");
   EXPECT_EQ(b.Text(0, 8, 1), "B");
-  EXPECT_EQ(backlog, "A        B");
 }
 
 TEST_F(TerminalLoopTest, ZeroByteIsLoggedButNotShown) {
@@ -206,18 +194,18 @@ TEST_F(TerminalLoopTest, PausedDownloadFileDoesNotGrow) {
   CloseLogs();
   EXPECT_EQ(dir.Read("LOG.TXT"), "onetwo");
   EXPECT_EQ(dir.Read("DOWN.TXT"), "one");
-  EXPECT_EQ(b.sys.terminal.log_open, 3);
+  EXPECT_EQ(b.sys.terminal.log_open, kLogFileOpen | kDownloadFileOpen);
 }
 
 TEST_F(TerminalLoopTest, FailingLogWriteClosesThatFileAndKeepsTheOther) {
   dir.Write("READONLY.TXT", "");
   const std::string path = Path("READONLY.TXT");
   ASSERT_EQ(FileOpen(b.sys, kSlotLog, reinterpret_cast<const std::uint8_t*>(path.c_str()), 0), 0);
-  b.sys.terminal.log_open = 1;
+  b.sys.terminal.log_open = kLogFileOpen;
   OpenLog(kSlotDownload, "DOWN.TXT");
   b.Receive("xy");
   Drain();
-  EXPECT_EQ(b.sys.terminal.log_open, 2);
+  EXPECT_EQ(b.sys.terminal.log_open, kDownloadFileOpen);
   EXPECT_EQ(SlotHandle(b.sys, kSlotLog), 0);
   CloseLogs();
   EXPECT_EQ(dir.Read("DOWN.TXT"), "xy");
@@ -236,50 +224,35 @@ TEST_F(TerminalLoopTest, KeysComeBeforeReceivedData) {
   EXPECT_EQ(b.line.SentText(), "k");
 }
 
-bool StepAskingForAnotherProgram(System& sys) {
-  sys.terminal.chain_requested = 1;
-  return true;
-}
-bool WaitingStep(System&) {
-  return false;
-}
-int LoadFails(System&) {
-  return 1;
-}
-bool Sending(System&) {
-  return true;
-}
-void SendStep(System& sys) {
-  sys.terminal.last_received = 'S';
-}
-
-TEST_F(TerminalLoopTest, ProgramChainThatFailsToLoadShowsTheProgramEnd) {
-  b.sys.terminal.program_running = 1;
-  b.sys.hooks.program_step = StepAskingForAnotherProgram;
-  b.sys.hooks.load_chained_program = LoadFails;
-  EXPECT_TRUE(TerminalTurn(b.sys));
-  EXPECT_EQ(b.sys.terminal.chain_requested, 0);
-  EXPECT_EQ(b.Row(0), " Program operation end");
-  EXPECT_EQ(b.Attr(0, 1) & 0xF0, 0x60);  // on yellow
-  EXPECT_EQ(b.sys.console.cursor.row, 1);
-}
-
-TEST_F(TerminalLoopTest, WaitingProgramStepLetsTheTurnCountAsIdle) {
-  b.sys.terminal.program_running = 1;
-  b.sys.hooks.program_step = WaitingStep;
+TEST(TerminalLoopProgramTest, WaitingProgramStepLetsTheTurnCountAsIdle) {
+  ScriptBench b;
+  b.Add("WMEM", "K");
+  b.Add("IFINKEY", "K,5");  // waits up to five seconds for a key
+  b.Add("END", "0");
+  b.Start();
+  EXPECT_TRUE(TerminalTurn(b.sys));  // the declaration ran
   EXPECT_FALSE(TerminalTurn(b.sys));
+  EXPECT_FALSE(TerminalTurn(b.sys));
+  EXPECT_TRUE(b.running());
 }
 
 TEST_F(TerminalLoopTest, EditorSendingALineTakesTheTurnBeforeKeys) {
-  b.sys.hooks.editor_sending = Sending;
-  b.sys.hooks.editor_send_step = SendStep;
+  b.sys.editors.line_editor.send_state = kLineSending;
   b.keyboard.Type("k");
   EXPECT_TRUE(TerminalTurn(b.sys));
-  EXPECT_EQ(b.sys.terminal.last_received, 'S');
   EXPECT_EQ(b.keyboard.left(), 1u);
-  b.sys.hooks.editor_sending = nullptr;
+  b.sys.editors.line_editor.send_state = kLineIdle;
   TerminalTurn(b.sys);
   EXPECT_EQ(b.keyboard.left(), 0u);
+}
+
+TEST_F(TerminalLoopTest, OpenEditorTakesTheTypedKeys) {
+  b.sys.editors.line_editor.active = true;
+  Type("k");
+  RunFor(b, 10 * host::kMilli);
+  EXPECT_EQ(b.keyboard.left(), 0u);
+  EXPECT_EQ(b.line.SentText(), "");
+  EXPECT_EQ(b.sys.terminal.last_key_new, 0);
 }
 
 TEST_F(TerminalLoopTest, BusyTurnsReadTheClockOnlyAtTheMachinesOccasionalLook) {

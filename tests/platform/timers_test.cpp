@@ -153,14 +153,14 @@ TEST(IdleStopwatch, ExpiresAfterItsLimitAcrossTheWrap) {
     IdleStopwatch& watch = t.sys.platform.idle_stopwatch;
     EXPECT_EQ(watch.limit, 35);
     PollIdleStopwatch(t.sys);
-    EXPECT_EQ(watch.state, 1);
+    EXPECT_EQ(watch.state, kStopwatchRunning);
     EXPECT_EQ(watch.elapsed, 0);
     Nanos start = t.clock.Now();
-    while (watch.state == 1 && t.clock.Now() - start < 2 * kSecond) {
+    while (watch.state == kStopwatchRunning && t.clock.Now() - start < 2 * kSecond) {
       t.machine.Idle();
       PollIdleStopwatch(t.sys);
     }
-    ASSERT_EQ(watch.state, 2) << offset;
+    ASSERT_EQ(watch.state, kStopwatchExpired) << offset;
     Nanos elapsed = t.clock.Now() - start;
     EXPECT_GT(elapsed, 350 * kMilli - kTickNanos) << offset;
     EXPECT_LE(elapsed, 350 * kMilli + 2 * kTickNanos) << offset;
@@ -169,10 +169,10 @@ TEST(IdleStopwatch, ExpiresAfterItsLimitAcrossTheWrap) {
     // Expired stays expired until someone restarts it.
     t.clock.Advance(kSecond);
     PollIdleStopwatch(t.sys);
-    EXPECT_EQ(watch.state, 2);
-    watch.state = 0;
+    EXPECT_EQ(watch.state, kStopwatchExpired);
+    watch.state = kStopwatchIdle;
     PollIdleStopwatch(t.sys);
-    EXPECT_EQ(watch.state, 1);
+    EXPECT_EQ(watch.state, kStopwatchRunning);
     EXPECT_EQ(watch.elapsed, 0);
   }
 }

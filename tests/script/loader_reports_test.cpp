@@ -402,10 +402,13 @@ TEST(LoaderChainTest, AChainedProgramThatCannotBeOpened) {
   const std::string missing = "NONE.PRG";
   name.name.fill(0);
   for (std::size_t i = 0; i < missing.size(); ++i) name.name[i] = missing[i];
-  TerminalTurn(b.sys);
+  EXPECT_TRUE(TerminalTurn(b.sys));
   EXPECT_FALSE(b.running());
+  EXPECT_EQ(b.sys.terminal.chain_requested, 0);
   EXPECT_EQ(b.Row(1), " Error in operation of file");
   EXPECT_EQ(b.Row(2), " Program operation end");
+  EXPECT_EQ(b.Attr(2, 1) & 0xF0, 0x60);  // on yellow
+  EXPECT_EQ(b.sys.console.cursor.row, 3);
 }
 
 TEST(LoaderChainTest, AChainedProgramLoadsQuietlyWithOptionE) {

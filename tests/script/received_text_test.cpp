@@ -75,7 +75,7 @@ TEST_F(ReceivedTextTest, ClearEmptiesTheTextAndBothFlags) {
 
 TEST_F(ReceivedTextTest, TextSettlesOnceTheLineWasQuietForTheIdleLimit) {
   const ReceivedText& r = b.sys.script.received;
-  b.sys.platform.idle_stopwatch.state = 0;  // restarted by the byte that arrived
+  b.sys.platform.idle_stopwatch.state = kStopwatchIdle;  // restarted by the byte that arrived
   Append("OK\r");
   IdleTickReceived(b.sys);
   b.clock.Advance(200 * host::kMilli);
@@ -90,7 +90,7 @@ TEST_F(ReceivedTextTest, TextSettlesOnceTheLineWasQuietForTheIdleLimit) {
 }
 
 TEST_F(ReceivedTextTest, AQuietLineWithNothingNewDoesNotSettle) {
-  b.sys.platform.idle_stopwatch.state = 0;
+  b.sys.platform.idle_stopwatch.state = kStopwatchIdle;
   IdleTickReceived(b.sys);
   b.clock.Advance(1 * host::kSecond);
   IdleTickReceived(b.sys);

@@ -1,6 +1,6 @@
 // Test bench of the script engine: the dialog bench's whole system (fake
 // clock, fake line with the driver installed, headless screen, scripted
-// keyboard) with the engine connected, and a program image built command
+// keyboard) and a program image built command
 // by command without the loader.
 #pragma once
 
@@ -17,8 +17,6 @@
 namespace kvt::testing {
 
 struct ScriptBench : DialogBench {
-  ScriptBench() { InstallScriptEngine(sys); }
-
   // Appends a command by its keyword (upper case) with its operand text;
   // declarations get their register numbers in order. Returns its index.
   int Add(std::string_view keyword, std::string_view operand = {}) {

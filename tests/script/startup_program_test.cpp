@@ -7,20 +7,14 @@
 
 #include "core/startup_rig.h"
 #include "core/terminal_loop.h"
-#include "script/interpreter.h"
 
 namespace kvt::testing {
 namespace {
 
 const char kBanner[] = "KVT900ZX Communication Terminal Version R1.02b (2001/04/01)";
 
-void Engine(System& sys) {
-  InstallScriptEngine(sys);
-}
-
 TEST(StartupScriptTest, TheNamedProgramRunsFromTheFirstTurn) {
   StartupRig rig;
-  rig.before_start = Engine;
   rig.dir.Write("AUTOEXEC.PRG", "DISP \"autoexec\"\r\nEND \"0\"\r\n");
   rig.dir.Write("DIAL.PRG", "DISP \"dial\"\r\nEND \"1\"\r\n");
   ASSERT_TRUE(rig.Start({"DIAL"}));
@@ -34,7 +28,6 @@ TEST(StartupScriptTest, TheNamedProgramRunsFromTheFirstTurn) {
 
 TEST(StartupScriptTest, WithoutTheCheckPassABadGotoStopsWhenItRuns) {
   StartupRig rig;
-  rig.before_start = Engine;
   rig.dir.Write("AUTOEXEC.PRG", "DISP \"first\"\r\nGOTO \"NOWHERE\"\r\nEND \"0\"\r\n");
   ASSERT_TRUE(rig.Start());
   ASSERT_EQ(rig.sys->terminal.program_running, 1);
@@ -48,7 +41,6 @@ TEST(StartupScriptTest, WithoutTheCheckPassABadGotoStopsWhenItRuns) {
 
 TEST(StartupScriptTest, AProgramThatFailsToLoadLeavesTheLoopWithNothingToRun) {
   StartupRig rig;
-  rig.before_start = Engine;
   rig.dir.Write("AUTOEXEC.PRG", "DISP \"never\"\r\n");
   ASSERT_TRUE(rig.Start());
   EXPECT_EQ(rig.sys->terminal.program_running, 0);

@@ -15,8 +15,6 @@
 
 namespace kvt {
 
-struct System;
-
 inline constexpr int kCommandCount = 132;
 inline constexpr int kKeywordSlotSize = 10;  // a keyword of at most 9 letters and its zeros
 

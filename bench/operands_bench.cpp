@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/system.h"
+#include "script/command_dispatch.h"
 #include "script/operands.h"
 #include "script/program_image.h"
-#include "script/register_commands.h"
 
 namespace {
 
@@ -53,12 +53,12 @@ struct Program {
 };
 
 void RunHandler(benchmark::State& state, std::uint8_t number, const char* operand,
-                void (*handler)(kvt::System&), bool remembered) {
+                bool remembered) {
   Program p(number, operand);
   for (auto _ : state) {
     if (!remembered) kvt::ForgetDeclarations(p.sys);
     p.Fetch();
-    handler(p.sys);
+    kvt::DispatchCommand(p.sys, number);
     benchmark::DoNotOptimize(p.sys.script.registers.m[kvt::kRegisterCount - 1]);
   }
   if (p.sys.script.error != 0) state.SkipWithError("the command failed");
@@ -66,17 +66,17 @@ void RunHandler(benchmark::State& state, std::uint8_t number, const char* operan
 }
 
 void BM_AddmRemembered(benchmark::State& state) {
-  RunHandler(state, kvt::kCmdAddm, "I,#1", kvt::HandleAddm, true);
+  RunHandler(state, kvt::kCmdAddm, "I,#1", true);
 }
 BENCHMARK(BM_AddmRemembered);
 
 void BM_AddmSearched(benchmark::State& state) {
-  RunHandler(state, kvt::kCmdAddm, "I,#1", kvt::HandleAddm, false);
+  RunHandler(state, kvt::kCmdAddm, "I,#1", false);
 }
 BENCHMARK(BM_AddmSearched);
 
 void BM_SetmFromRegisterRemembered(benchmark::State& state) {
-  RunHandler(state, kvt::kCmdSetm, "I,M47", kvt::HandleSetm, true);
+  RunHandler(state, kvt::kCmdSetm, "I,M47", true);
 }
 BENCHMARK(BM_SetmFromRegisterRemembered);
 

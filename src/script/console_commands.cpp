@@ -13,47 +13,49 @@ namespace {
 
 const std::uint8_t kLineEnd[] = "\r\n";
 
-// PRINTWM and PRINTM end their output with a line end unless a ";" follows
-// the register's name.
-void LineEndUnlessSemicolon(System& sys) {
-  if (CurrentByte(sys) != ';') PrintString(sys, kLineEnd);
+// PRINTWM and PRINTM: a register's name, and whether a ";" after it keeps
+// the line end off.
+struct ShownRegister {
+  int reg = 0;
+  bool line_end = true;
+};
+
+template <DeclarationKind Kind>
+std::optional<ShownRegister> ParseShownRegister(System& sys) {
+  const std::optional<int> reg = ParseRegister(sys, Kind);
+  if (!reg) return std::nullopt;
+  return ShownRegister{*reg, CurrentByte(sys) != ';'};
+}
+
+void EndLine(System& sys, const ShownRegister& shown) {
+  if (shown.line_end) PrintString(sys, kLineEnd);
+}
+
+Outcome RunPrintwm(System& sys, const ShownRegister& shown) {
+  PrintString(sys, WmRegister(sys, shown.reg));
+  EndLine(sys, shown);
+  return StepDone();
+}
+
+Outcome RunPrintm(System& sys, const ShownRegister& shown) {
+  PrintString(sys, DecimalText(MRegister(sys, shown.reg)).data());
+  EndLine(sys, shown);
+  return StepDone();
+}
+
+Outcome RunBz(System& sys, const NoOperand&) {
+  Beep(sys);
+  return StepDone();
 }
 
 }  // namespace
 
-void HandleDisp(System& sys) {
-  TextCommand(sys, TerminalOutput);
-}
-
-void HandlePrintwm(System& sys) {
-  const std::optional<int> wm = ParseRegister(sys, DeclarationKind::kWmem);
-  if (!wm) {
-    StepFail(sys);
-    return;
-  }
-  if (!Checking(sys)) {
-    PrintString(sys, WmRegister(sys, *wm));
-    LineEndUnlessSemicolon(sys);
-  }
-  StepDone(sys);
-}
-
-void HandlePrintm(System& sys) {
-  const std::optional<int> m = ParseRegister(sys, DeclarationKind::kMem);
-  if (!m) {
-    StepFail(sys);
-    return;
-  }
-  if (!Checking(sys)) {
-    PrintString(sys, DecimalText(MRegister(sys, *m)).data());
-    LineEndUnlessSemicolon(sys);
-  }
-  StepDone(sys);
-}
-
-void HandleBz(System& sys) {
-  if (!Checking(sys)) Beep(sys);
-  StepDone(sys);
-}
+constinit const CommandHandler kDispHandler =
+    MakeHandler<TextOperand, ParseTextOperand, RunText<TerminalOutput>>();
+constinit const CommandHandler kPrintwmHandler =
+    MakeHandler<ShownRegister, ParseShownRegister<DeclarationKind::kWmem>, RunPrintwm>();
+constinit const CommandHandler kPrintmHandler =
+    MakeHandler<ShownRegister, ParseShownRegister<DeclarationKind::kMem>, RunPrintm>();
+constinit const CommandHandler kBzHandler = MakeHandler<NoOperand, ParseNoOperand, RunBz>();
 
 }  // namespace kvt

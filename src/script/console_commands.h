@@ -3,11 +3,11 @@
 
 namespace kvt {
 
-struct System;
+struct CommandHandler;
 
-void HandleDisp(System& sys);
-void HandlePrintwm(System& sys);
-void HandlePrintm(System& sys);
-void HandleBz(System& sys);
+extern const CommandHandler kDispHandler;
+extern const CommandHandler kPrintwmHandler;
+extern const CommandHandler kPrintmHandler;
+extern const CommandHandler kBzHandler;
 
 }  // namespace kvt

@@ -85,161 +85,149 @@ void SetOneCharacter(std::uint8_t* wm, std::uint8_t c) {
   wm[1] = 0;
 }
 
-}  // namespace
+struct JumpOperand {
+  int target = 0;
+};
 
-void HandleGoto(System& sys) {
-  const std::optional<int> target = ReadJumpTarget(sys, true);
-  if (!target) {
-    StepFail(sys);
-    return;
-  }
-  if (Checking(sys)) {
-    StepDone(sys);
-    return;
-  }
-  JumpTo(sys, *target);
+template <bool WholeOperand>
+std::optional<JumpOperand> ParseJump(System& sys) {
+  const std::optional<int> target = ReadJumpTarget(sys, WholeOperand);
+  if (!target) return std::nullopt;
+  return JumpOperand{*target};
 }
 
-void HandleGosub(System& sys) {
+Outcome RunGoto(System&, const JumpOperand& o) {
+  return JumpTo(o.target);
+}
+
+Outcome RunGosub(System& sys, const JumpOperand& o) {
   ScriptState& s = Script(sys);
-  const std::optional<int> target = ReadJumpTarget(sys, false);
-  if (!target) {
-    StepFail(sys);
-    return;
-  }
-  if (Checking(sys)) {
-    StepDone(sys);
-    return;
-  }
   GosubStack& g = s.gosub;
-  if (g.depth >= kGosubDepth) {
-    StepFail(sys);
-    return;
-  }
+  if (g.depth >= kGosubDepth) return StepFail();
   g.entries[g.depth++] = static_cast<std::uint16_t>(s.program_counter + 1);
-  JumpTo(sys, *target);
+  return JumpTo(o.target);
 }
 
-void HandleReturn(System& sys) {
-  if (Checking(sys)) {
-    StepDone(sys);
-    return;
-  }
+Outcome RunReturn(System& sys, const NoOperand&) {
   GosubStack& g = Script(sys).gosub;
-  if (g.depth == 0) {
-    StepFail(sys);
-    return;
-  }
+  if (g.depth == 0) return StepFail();
   const int target = g.entries[g.depth - 1];
   --g.depth;
-  JumpTo(sys, target);
+  return JumpTo(target);
 }
 
-void HandleDeclaration(System& sys) {
-  StepDone(sys);
+Outcome RunDeclaration(System&, const NoOperand&) {
+  return StepDone();
 }
 
-void HandleEnd(System& sys) {
+// END "0" or END "1", and nothing else.
+struct EndOperand {
+  bool message = false;
+};
+
+std::optional<EndOperand> ParseEnd(System& sys) {
   ScriptState& s = Script(sys);
   const std::uint8_t* operand = &s.image.buffer[s.parse_position + 1];
-  if ((operand[0] != '0' && operand[0] != '1') || operand[1] != 0) {
-    StepFail(sys);
-    return;
-  }
-  if (!Checking(sys)) {
-    s.end_message = operand[0] == '1' ? 1 : 0;
-    s.loader.keep_registers = 0;
-    s.error = 0;
-    s.end = 1;
-  }
-  StepDone(sys);
+  if ((operand[0] != '0' && operand[0] != '1') || operand[1] != 0) return std::nullopt;
+  return EndOperand{operand[0] == '1'};
 }
 
-void HandleMjmp(System& sys) {
+Outcome RunEnd(System& sys, const EndOperand& o) {
   ScriptState& s = Script(sys);
+  s.end_message = o.message ? 1 : 0;
+  s.loader.keep_registers = 0;
+  s.error = 0;
+  s.end = 1;
+  return StepDone();
+}
+
+struct MOperand {
+  int reg = 0;
+};
+
+std::optional<MOperand> ParseMjmp(System& sys) {
   const std::optional<int> reg = ParseRegister(sys, DeclarationKind::kMem);
-  if (!reg) {
-    StepFail(sys);
-    return;
-  }
-  StepDone(sys);
-  if (Checking(sys)) return;
+  if (!reg) return std::nullopt;
+  return MOperand{*reg};
+}
+
+Outcome RunMjmp(System& sys, const MOperand& o) {
+  const ScriptState& s = Script(sys);
   const int p = s.program_counter;
-  int distance = MRegister(sys, *reg);
+  int distance = MRegister(sys, o.reg);
   if (distance == 0) distance = 1;
   // Beyond the program the jump lands on the last stored command.
   if (p + distance >= s.image.count) distance = s.image.count - 1 - p;
-  s.step = static_cast<std::uint16_t>(distance);
+  return JumpTo(p + distance);
 }
 
-void HandleIfm(System& sys) {
+struct IfmOperand {
+  int a = 0;
+  std::uint16_t b = 0;
+  int relations = 0;
+};
+
+std::optional<IfmOperand> ParseIfm(System& sys) {
   const std::optional<int> a = ParseRegister(sys, DeclarationKind::kMem);
-  if (!a || CurrentByte(sys) != ',') {
-    StepFail(sys);
-    return;
-  }
+  if (!a || CurrentByte(sys) != ',') return std::nullopt;
   const std::optional<std::uint16_t> b = ParseValue(sys);
-  if (!b || CurrentByte(sys) != ',') {
-    StepFail(sys);
-    return;
-  }
+  if (!b || CurrentByte(sys) != ',') return std::nullopt;
   const int relations = ParseRelations(sys);
-  if (relations == 0) {
-    StepFail(sys);
-    return;
-  }
-  if (Checking(sys)) {
-    StepDone(sys);
-    return;
-  }
-  const std::uint16_t value = MRegister(sys, *a);
-  const bool holds = ((relations & 1) != 0 && value == *b) ||
-                     ((relations & 2) != 0 && value > *b) || ((relations & 4) != 0 && value < *b);
-  if (holds) {
-    StepDone(sys);
-  } else {
-    SkipNext(sys);
-  }
+  if (relations == 0) return std::nullopt;
+  return IfmOperand{*a, *b, relations};
 }
 
-void HandleIfw(System& sys) {
+Outcome RunIfm(System& sys, const IfmOperand& o) {
+  const std::uint16_t value = MRegister(sys, o.a);
+  const int r = o.relations;
+  return DoneIf(((r & 1) != 0 && value == o.b) || ((r & 2) != 0 && value > o.b) ||
+                ((r & 4) != 0 && value < o.b));
+}
+
+// The pattern is a register's text, examined when the command runs, or the
+// operand as written.
+struct IfwOperand {
+  int reg = 0;  // 0: the operand is the pattern
+  std::uint16_t literal_at = 0;
+  bool wildcards = false;
+};
+
+std::optional<IfwOperand> ParseIfw(System& sys) {
   ScriptState& s = Script(sys);
-  std::uint8_t* pattern = s.pattern.data();
+  IfwOperand o;
+  o.wildcards = s.current_command == kCmdWifw;
   if (RegisterSelected(sys)) {
     const std::optional<int> reg = ParseRegister(sys, DeclarationKind::kWmem);
-    if (!reg) {
-      StepFail(sys);
-      return;
-    }
-    if (Checking(sys)) {
-      StepDone(sys);
-      return;
-    }
-    const std::uint8_t* text = WmRegister(sys, *reg);
-    int n = 0;
-    while (text[n] != 0 && n < kScriptBufferSize - 1) {
-      pattern[n] = text[n];
-      ++n;
-    }
-    pattern[n] = 0;
+    if (!reg) return std::nullopt;
+    o.reg = *reg;
   } else {
-    if (Checking(sys)) {
-      StepDone(sys);
-      return;
-    }
-    int n = 0;
-    while (NextByte(sys) != 0 && n < kScriptBufferSize - 1) pattern[n++] = CurrentByte(sys);
-    pattern[n] = 0;
+    // The pattern runs to the end of the operand.
+    o.literal_at = static_cast<std::uint16_t>(s.parse_position + 1);
+    while (NextByte(sys) != 0) continue;
   }
-  const bool wildcards = s.current_command == kCmdWifw;
-  if (pattern[0] == 0 || s.received.count == 0 || !MatchWaitString(sys, wildcards)) {
-    SkipNext(sys);
-  } else {
-    StepDone(sys);
-  }
+  return o;
 }
 
-void HandleIfwm(System& sys) {
+Outcome RunIfw(System& sys, const IfwOperand& o) {
+  ScriptState& s = Script(sys);
+  const std::uint8_t* text = o.reg != 0 ? WmRegister(sys, o.reg) : &s.image.buffer[o.literal_at];
+  std::uint8_t* pattern = s.pattern.data();
+  int n = 0;
+  while (text[n] != 0 && n < kScriptBufferSize - 1) {
+    pattern[n] = text[n];
+    ++n;
+  }
+  pattern[n] = 0;
+  return DoneIf(pattern[0] != 0 && s.received.count != 0 && MatchWaitString(sys, o.wildcards));
+}
+
+struct IfwmOperand {
+  const std::uint8_t* first = nullptr;  // the text work buffer or a register
+  int second = 0;
+  std::uint8_t op = 0;
+};
+
+std::optional<IfwmOperand> ParseIfwm(System& sys) {
   ScriptState& s = Script(sys);
   const std::uint8_t* first = nullptr;
   if (s.image.buffer[s.parse_position + 1] == '\'') {
@@ -247,78 +235,58 @@ void HandleIfwm(System& sys) {
     // past an unclosed text lies the next command.
     if (!ParseText(sys, TextForm::kSingleQuotes, NumberEnd::kSeparators) ||
         CurrentByte(sys) != '\'' || NextByte(sys) != ',') {
-      StepFail(sys);
-      return;
+      return std::nullopt;
     }
     first = s.text_work.data();
   } else {
     const std::optional<int> reg = ParseRegister(sys, DeclarationKind::kWmem);
-    if (!reg || CurrentByte(sys) != ',') {
-      StepFail(sys);
-      return;
-    }
+    if (!reg || CurrentByte(sys) != ',') return std::nullopt;
     first = WmRegister(sys, *reg);
   }
   const std::optional<int> second = ParseRegister(sys, DeclarationKind::kWmem);
-  if (!second || CurrentByte(sys) != ',') {
-    StepFail(sys);
-    return;
-  }
+  if (!second || CurrentByte(sys) != ',') return std::nullopt;
   const std::uint8_t op = NextByte(sys);
-  if (op != '=' && op != '<') {
-    StepFail(sys);
-    return;
-  }
-  if (Checking(sys)) {
-    StepDone(sys);
-    return;
-  }
-  const std::uint8_t* text = WmRegister(sys, *second);
-  const bool holds =
-      op == '=' ? StringsEqual(first, text) == 0 : FindSubstring(first, text).result == 0;
-  if (holds) {
-    StepDone(sys);
-  } else {
-    SkipNext(sys);
-  }
+  if (op != '=' && op != '<') return std::nullopt;
+  return IfwmOperand{first, *second, op};
 }
 
-void HandleIfinkey(System& sys) {
+Outcome RunIfwm(System& sys, const IfwmOperand& o) {
+  const std::uint8_t* text = WmRegister(sys, o.second);
+  return DoneIf(o.op == '=' ? StringsEqual(o.first, text) == 0
+                            : FindSubstring(o.first, text).result == 0);
+}
+
+struct KeyOperand {
+  int reg = 0;
+  bool waits = false;  // a time limit was given
+  std::uint8_t limit = 0;
+};
+
+std::optional<KeyOperand> ParseIfinkey(System& sys) {
+  const ScriptState& s = Script(sys);
+  const std::optional<int> reg = ParseRegister(sys, DeclarationKind::kWmem);
+  if (!reg) return std::nullopt;
+  KeyOperand o{*reg};
+  if (CurrentByte(sys) == ',') {
+    const std::optional<std::uint16_t> limit = ParseNumber(sys, true);
+    if (!limit || *limit > kMaxKeyWait) return std::nullopt;
+    o.waits = true;
+    o.limit = static_cast<std::uint8_t>(*limit);
+  } else if (s.current_command == kCmdTiminkey) {
+    return std::nullopt;
+  }
+  return o;
+}
+
+Outcome RunIfinkey(System& sys, const KeyOperand& o) {
   ScriptState& s = Script(sys);
   TerminalOptions& t = sys.terminal;
-  // A waiting command is called again each turn with its operand read anew.
-  if (s.sub_state != 0) s.parse_position = s.image.line_table[s.program_counter];
-  const std::optional<int> reg = ParseRegister(sys, DeclarationKind::kWmem);
-  if (!reg) {
-    StepFail(sys);
-    return;
-  }
-  std::optional<std::uint16_t> limit;
-  if (CurrentByte(sys) == ',') {
-    limit = ParseNumber(sys, true);
-    if (!limit || *limit > kMaxKeyWait) {
-      StepFail(sys);
-      return;
-    }
-  } else if (s.current_command == kCmdTiminkey) {
-    StepFail(sys);
-    return;
-  }
-  if (Checking(sys)) {
-    StepDone(sys);
-    return;
-  }
-  std::uint8_t* wm = WmRegister(sys, *reg);
-  if (!limit) {
+  std::uint8_t* wm = WmRegister(sys, o.reg);
+  if (!o.waits) {
     const bool pressed = t.last_key_new == 1;
     if (pressed) SetOneCharacter(wm, t.last_key);
     t.last_key_new = 0;
-    if (pressed) {
-      StepDone(sys);
-    } else {
-      SkipNext(sys);
-    }
-    return;
+    return DoneIf(pressed);
   }
   SecondsTimer& timer = sys.platform.seconds_timer_b;
   if (s.sub_state == 0) {
@@ -326,26 +294,42 @@ void HandleIfinkey(System& sys) {
     // The timer's seconds value is taken now, so that the first second
     // counted is a whole one and the limit n means n - 1 to n seconds.
     PollSecondsTimer(sys, timer);
-    StartSecondsTimer(timer, static_cast<std::uint8_t>(*limit));
+    StartSecondsTimer(timer, o.limit);
   } else {
     PollSecondsTimer(sys, timer);
     if (timer.expired == 1) {
       wm[0] = 0;
       t.last_key_new = 0;
-      SkipNext(sys);
-      return;
+      return SkipNext();
     }
   }
-  if (t.last_key_new == 1) {
-    SetOneCharacter(wm, t.last_key);
-    t.last_key_new = 0;
-    StepDone(sys);
-  }
+  if (t.last_key_new != 1) return StepPending();
+  SetOneCharacter(wm, t.last_key);
+  t.last_key_new = 0;
+  return StepDone();
 }
 
-void HandleInkeyrst(System& sys) {
-  if (!Checking(sys)) sys.terminal.last_key_new = 0;
-  StepDone(sys);
+Outcome RunInkeyrst(System& sys, const NoOperand&) {
+  sys.terminal.last_key_new = 0;
+  return StepDone();
 }
+
+}  // namespace
+
+constinit const CommandHandler kGotoHandler = MakeHandler<JumpOperand, ParseJump<true>, RunGoto>();
+constinit const CommandHandler kGosubHandler =
+    MakeHandler<JumpOperand, ParseJump<false>, RunGosub>();
+constinit const CommandHandler kReturnHandler = MakeHandler<NoOperand, ParseNoOperand, RunReturn>();
+constinit const CommandHandler kDeclarationHandler =
+    MakeHandler<NoOperand, ParseNoOperand, RunDeclaration>();
+constinit const CommandHandler kEndHandler = MakeHandler<EndOperand, ParseEnd, RunEnd>();
+constinit const CommandHandler kMjmpHandler = MakeHandler<MOperand, ParseMjmp, RunMjmp>();
+constinit const CommandHandler kIfmHandler = MakeHandler<IfmOperand, ParseIfm, RunIfm>();
+constinit const CommandHandler kIfwHandler = MakeHandler<IfwOperand, ParseIfw, RunIfw>();
+constinit const CommandHandler kIfwmHandler = MakeHandler<IfwmOperand, ParseIfwm, RunIfwm>();
+constinit const CommandHandler kIfinkeyHandler =
+    MakeHandler<KeyOperand, ParseIfinkey, RunIfinkey>();
+constinit const CommandHandler kInkeyrstHandler =
+    MakeHandler<NoOperand, ParseNoOperand, RunInkeyrst>();
 
 }  // namespace kvt

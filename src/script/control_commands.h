@@ -4,18 +4,18 @@
 
 namespace kvt {
 
-struct System;
+struct CommandHandler;
 
-void HandleGoto(System& sys);
-void HandleIfm(System& sys);
-void HandleIfw(System& sys);
-void HandleDeclaration(System& sys);
-void HandleEnd(System& sys);
-void HandleIfwm(System& sys);
-void HandleIfinkey(System& sys);
-void HandleInkeyrst(System& sys);
-void HandleGosub(System& sys);
-void HandleReturn(System& sys);
-void HandleMjmp(System& sys);
+extern const CommandHandler kGotoHandler;
+extern const CommandHandler kIfmHandler;
+extern const CommandHandler kIfwHandler;
+extern const CommandHandler kDeclarationHandler;
+extern const CommandHandler kEndHandler;
+extern const CommandHandler kIfwmHandler;
+extern const CommandHandler kIfinkeyHandler;
+extern const CommandHandler kInkeyrstHandler;
+extern const CommandHandler kGosubHandler;
+extern const CommandHandler kReturnHandler;
+extern const CommandHandler kMjmpHandler;
 
 }  // namespace kvt

@@ -1,38 +1,132 @@
-// How a command handler ends, as the interpreter reads it after each call:
-// done (the next line follows), skip (the line after the next follows),
-// pending (nothing to call: the same handler runs again next turn), a jump
-// to a line, or a failure with its report. Also the handler of every
+// What a command handler is and how it ends. A handler is two steps: its
+// parse step reads and validates the whole operand into a small struct and
+// has no other effect, which is all the loader's check pass calls; its run
+// step acts on that struct and returns the outcome, which the interpreter
+// applies. A command that waits returns StepPending and runs again on the
+// next turn on the operand its parse step kept. Also the stand-in of every
 // command whose part of the system is not there yet.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <type_traits>
 
 #include "core/system.h"
 
 namespace kvt {
 
-// True while the loader's check pass calls the handler: the operand is read
-// and validated, and nothing else happens.
-inline bool Checking(const System& sys) {
-  return sys.script.check_mode == 1;
+enum class OutcomeKind : std::uint8_t {
+  // The next line follows.
+  kDone,
+  // The line after the next follows.
+  kSkipNext,
+  // The same command runs again on the next turn.
+  kPending,
+  // The command's error report (its keyword joined to "mistake is found in
+  // the command") and error 1; a running program then ends with the error
+  // end. Operand readers have printed their own messages before it.
+  kFail,
+  // The line at the target's line-table index follows.
+  kJump,
+};
+
+struct Outcome {
+  OutcomeKind kind = OutcomeKind::kDone;
+  std::uint16_t target = 0;  // for kJump
+};
+
+constexpr Outcome StepDone() {
+  return {OutcomeKind::kDone};
+}
+constexpr Outcome SkipNext() {
+  return {OutcomeKind::kSkipNext};
+}
+constexpr Outcome StepPending() {
+  return {OutcomeKind::kPending};
+}
+constexpr Outcome StepFail() {
+  return {OutcomeKind::kFail};
+}
+constexpr Outcome JumpTo(int target) {
+  return {OutcomeKind::kJump, static_cast<std::uint16_t>(target)};
+}
+// A condition's result: true gives StepDone, false SkipNext.
+constexpr Outcome DoneIf(bool holds) {
+  return holds ? StepDone() : SkipNext();
 }
 
-void StepDone(System& sys);
-void SkipNext(System& sys);
-// Ends the command with the program counter moving to the line-table
-// index target.
-void JumpTo(System& sys, int target);
-// Prints the command's error report (its keyword joined to "mistake is
-// found in the command") and sets the error; the interpreter then ends the
-// program.
-void StepFail(System& sys);
-// A command whose handler is built with a later part of the system: it
-// fails as a failing handler fails, in the check pass and when run.
-void NotBuilt(System& sys);
+struct CommandHandler {
+  // Reads the operand from the parse position (on the command-number byte)
+  // into kept. False when the operand is faulty; the readers have printed
+  // their messages and nothing else changed.
+  bool (*parse)(System& sys, KeptOperand& kept);
+  // Acts on the operand the parse step kept.
+  Outcome (*run)(System& sys, const KeptOperand& kept);
+  // The parse step and then the run step, as a command begins: a faulty
+  // operand gives StepFail; the operand is kept when the command waits.
+  Outcome (*begin)(System& sys, KeptOperand& kept);
+};
+
+template <typename Operand, std::optional<Operand> (*Parse)(System&)>
+bool ParseInto(System& sys, KeptOperand& kept) {
+  const std::optional<Operand> operand = Parse(sys);
+  if (!operand) return false;
+  kept.Keep(*operand);
+  return true;
+}
+
+template <typename Operand, Outcome (*Run)(System&, const Operand&)>
+Outcome RunKept(System& sys, const KeptOperand& kept) {
+  return Run(sys, kept.Get<Operand>());
+}
+
+// Every command of a program begins here: the two steps are built into one
+// body, the operand handed over in registers.
+template <typename Operand, std::optional<Operand> (*Parse)(System&),
+          Outcome (*Run)(System&, const Operand&)>
+[[gnu::flatten]] Outcome ParseAndRun(System& sys, KeptOperand& kept) {
+  const std::optional<Operand> operand = Parse(sys);
+  if (!operand) return StepFail();
+  const Outcome outcome = Run(sys, *operand);
+  if (outcome.kind == OutcomeKind::kPending) kept.Keep(*operand);
+  return outcome;
+}
+
+// A handler from a typed parse step (no value: the operand is faulty) and
+// a typed run step.
+template <typename Operand, std::optional<Operand> (*Parse)(System&),
+          Outcome (*Run)(System&, const Operand&)>
+constexpr CommandHandler MakeHandler() {
+  // The operand lives in the script state while its command waits.
+  static_assert(std::is_trivially_copyable_v<Operand> && std::is_trivially_destructible_v<Operand>);
+  static_assert(sizeof(Operand) <= kKeptOperandSize && alignof(Operand) <= kKeptOperandAlignment);
+  return {ParseInto<Operand, Parse>, RunKept<Operand, Run>, ParseAndRun<Operand, Parse, Run>};
+}
+
+// The operand of a command that takes none, or ignores what it has.
+struct NoOperand {};
+inline std::optional<NoOperand> ParseNoOperand(System&) {
+  return NoOperand{};
+}
+
+// A command whose handler is built with a later part of the system: its
+// parse step fails, so it fails as a faulty operand fails, in the check
+// pass and when run.
+extern const CommandHandler kNotBuilt;
 
 // DISP and SEND: the operand is a text with escapes (a number in it ends
-// only with "_"), handed byte by byte to each when the command runs.
-void TextCommand(System& sys, void (*each)(System& sys, std::uint8_t b));
+// only with "_"), read into the text work buffer.
+struct TextOperand {
+  int length = 0;
+};
+std::optional<TextOperand> ParseTextOperand(System& sys);
+// Hands the text of the operand to each, byte by byte.
+template <void (*Each)(System& sys, std::uint8_t b)>
+Outcome RunText(System& sys, const TextOperand& text) {
+  const std::uint8_t* bytes = sys.script.text_work.data();
+  for (int i = 0; i < text.length; ++i) Each(sys, bytes[i]);
+  return StepDone();
+}
 
 // The colour in force, kept while a report prints in its own colour.
 struct SavedColour {

@@ -3,7 +3,7 @@
 #include "console/terminal_output.h"
 #include "core/system.h"
 #include "platform/file_slots.h"
-#include "script/command_table.h"
+#include "script/command_dispatch.h"
 #include "script/handler_contract.h"
 #include "script/program_loader.h"
 #include "script/received_text.h"
@@ -48,15 +48,6 @@ void ReceivedIdle(System& sys) {
   IdleTickReceived(sys);
 }
 
-void DispatchCommand(System& sys, int number) {
-  const CommandEntry* entry = FindCommand(number);
-  if (entry == nullptr) {
-    sys.script.error = 2;
-    return;
-  }
-  entry->handler(sys);
-}
-
 bool RunStep(System& sys) {
   ScriptState& s = sys.script;
   if (s.current_command == 0) {
@@ -68,8 +59,10 @@ bool RunStep(System& sys) {
     }
     s.parse_position = s.image.line_table[s.program_counter];
     s.current_command = s.image.buffer[s.parse_position];
+    DispatchCommand(sys, s.current_command);
+  } else {
+    ResumeCommand(sys);
   }
-  DispatchCommand(sys, s.current_command);
   if (s.error != 0 || s.end != 0) {
     // An unknown command number is an error end; otherwise an end that was
     // asked for is a normal end.

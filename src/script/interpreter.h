@@ -1,8 +1,9 @@
 // The interpreter: one step of the running program per turn of the
-// terminal loop, the dispatch to the command handlers, the normal and the
-// error end, and the reset that every end and every load passes through.
-// The terminal loop calls RunStep, ReceivedByte and ReceivedIdle, and the
-// loader's LoadStartupScript and LoadChainedProgram (program_loader.h).
+// terminal loop (a command begun, or a waiting one run again), the normal
+// and the error end, and the reset that every end and every load passes
+// through. The terminal loop calls RunStep, ReceivedByte and ReceivedIdle,
+// and the loader's LoadStartupScript and LoadChainedProgram
+// (program_loader.h).
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,6 @@ struct System;
 // Runs one step. Returns false when the command is still waiting, so the
 // terminal loop may let the machine sleep; true when a command ran.
 bool RunStep(System& sys);
-// Calls the handler of the command number; an unknown number sets the
-// error to 2.
-void DispatchCommand(System& sys, int number);
 // Clears the state of a running program; the registers, the script's open
 // download file and its first upload channel stay when the keep-registers
 // option is set. The GOSUB depth and the error are left for the next load.

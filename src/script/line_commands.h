@@ -3,10 +3,10 @@
 
 namespace kvt {
 
-struct System;
+struct CommandHandler;
 
-void HandleSend(System& sys);
-void HandleSendwm(System& sys);
-void HandleSendm(System& sys);
+extern const CommandHandler kSendHandler;
+extern const CommandHandler kSendwmHandler;
+extern const CommandHandler kSendmHandler;
 
 }  // namespace kvt

@@ -4,34 +4,14 @@
 
 namespace kvt {
 
-namespace {
-
-// The commands whose name may be followed by ";" and a further item.
-bool SemicolonEndsName(int command) {
-  switch (command) {
-    case kCmdPrintwm:
-    case kCmdPrintm:
-    case kCmdDisptime:
-    case kCmdFilwrtwm:
-    case kCmdLprnwm:
-    case kCmdLocate:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 bool ParseName(System& sys) {
   ScriptState& s = sys.script;
   if (CurrentByte(sys) == 0) return false;
   const std::uint16_t origin = static_cast<std::uint16_t>(s.parse_position + 1);
-  const bool semicolon_ends = SemicolonEndsName(s.current_command);
   int n = 0;
   for (std::uint8_t b = NextByte(sys); b != 0 && b != ','; b = NextByte(sys)) {
     if (b == ';') {
-      if (semicolon_ends) break;
+      if ((OperandFlags(s.current_command) & kSemicolonEndsName) != 0) break;
       return false;
     }
     if (n == kScriptBufferSize - 1) return false;

@@ -1,9 +1,9 @@
 // The check pass over a loaded program: the declarations checked among
-// themselves, every other command's operand parsed once by its own handler
-// in check mode.
+// themselves, every other command's operand parsed once by its handler's
+// parse step in check mode.
 #include "core/system.h"
+#include "script/command_dispatch.h"
 #include "script/command_table.h"
-#include "script/interpreter.h"
 #include "script/loader_messages.h"
 #include "script/program_image.h"
 #include "script/program_loader.h"
@@ -17,7 +17,7 @@ const std::uint8_t kLineEnd[] = "\r\n";
 const std::uint8_t kNoError[] = "\x1b[32mno error\x1b[33m\r\n";
 
 bool IsNamedDeclaration(int number) {
-  return number == kCmdLabel || IsDeclaration(number);
+  return (OperandFlags(number) & kDeclaresName) != 0;
 }
 
 // Length of the zero-terminated operand at offset, at most limit.

@@ -36,18 +36,24 @@ using Arithmetic = std::uint16_t (*)(std::uint16_t a, std::uint16_t b);
 // Whether anything may follow B.
 enum class Rest : std::uint8_t { kIgnored, kRefused };
 
-// A = A op B.
-void RunArithmetic(System& sys, Arithmetic op, Rest rest) {
+template <Rest R>
+std::optional<RegisterAndValue> ParseArithmetic(System& sys) {
   const std::optional<RegisterAndValue> o = ReadRegisterAndValue(sys);
-  if (!o || (rest == Rest::kRefused && CurrentByte(sys) != 0)) {
-    StepFail(sys);
-    return;
-  }
-  if (!Checking(sys)) {
-    std::uint16_t& a = MRegister(sys, o->target);
-    a = op(a, o->value);
-  }
-  StepDone(sys);
+  if (!o || (R == Rest::kRefused && CurrentByte(sys) != 0)) return std::nullopt;
+  return o;
+}
+
+// A = A op B.
+template <Arithmetic Op>
+Outcome RunArithmetic(System& sys, const RegisterAndValue& o) {
+  std::uint16_t& a = MRegister(sys, o.target);
+  a = Op(a, o.value);
+  return StepDone();
+}
+
+template <Arithmetic Op, Rest R>
+constexpr CommandHandler ArithmeticHandler() {
+  return MakeHandler<RegisterAndValue, ParseArithmetic<R>, RunArithmetic<Op>>();
 }
 
 std::uint16_t Saturated(std::uint32_t v) {
@@ -87,16 +93,22 @@ std::optional<RegisterPair> ReadPair(System& sys, DeclarationKind first, Declara
   return RegisterPair{*a, *b};
 }
 
+template <DeclarationKind First, DeclarationKind Second>
+std::optional<RegisterPair> ParsePair(System& sys) {
+  return ReadPair(sys, First, Second);
+}
+
 using PairEffect = void (*)(System& sys, RegisterPair pair);
 
-void RunPair(System& sys, DeclarationKind first, DeclarationKind second, PairEffect effect) {
-  const std::optional<RegisterPair> pair = ReadPair(sys, first, second);
-  if (!pair) {
-    StepFail(sys);
-    return;
-  }
-  if (!Checking(sys)) effect(sys, *pair);
-  StepDone(sys);
+template <PairEffect Effect>
+Outcome RunPair(System& sys, const RegisterPair& pair) {
+  Effect(sys, pair);
+  return StepDone();
+}
+
+template <DeclarationKind First, DeclarationKind Second, PairEffect Effect>
+constexpr CommandHandler PairHandler() {
+  return MakeHandler<RegisterPair, ParsePair<First, Second>, RunPair<Effect>>();
 }
 
 void SetText(std::uint8_t* wm, const std::uint8_t* text) {
@@ -111,111 +123,91 @@ void SetText(std::uint8_t* wm, const std::uint8_t* text) {
 constexpr DeclarationKind kM = DeclarationKind::kMem;
 constexpr DeclarationKind kWm = DeclarationKind::kWmem;
 
-}  // namespace
-
-void HandleSetm(System& sys) {
-  RunArithmetic(sys, Assigned, Rest::kIgnored);
-}
-
-void HandleAddm(System& sys) {
-  RunArithmetic(sys, Sum, Rest::kIgnored);
-}
-
-void HandleSubm(System& sys) {
-  RunArithmetic(sys, Difference, Rest::kIgnored);
-}
-
-void HandleMulm(System& sys) {
-  RunArithmetic(sys, Product, Rest::kIgnored);
-}
-
-void HandleMemand(System& sys) {
-  RunArithmetic(sys, BitsAnd, Rest::kRefused);
-}
-
-void HandleMemor(System& sys) {
-  RunArithmetic(sys, BitsOr, Rest::kRefused);
-}
-
 // "A, B" divides A rounding up; "A, B, Q, R" leaves the quotient and the
 // remainder in Q and R. A divisor of 0 gives 0 everywhere.
-void HandleDivm(System& sys) {
+struct DivmOperand {
+  RegisterAndValue divided;
+  std::optional<RegisterPair> results;
+};
+
+std::optional<DivmOperand> ParseDivm(System& sys) {
   const std::optional<RegisterAndValue> o = ReadRegisterAndValue(sys);
-  if (!o) {
-    StepFail(sys);
-    return;
-  }
+  if (!o) return std::nullopt;
   std::optional<RegisterPair> results;
   if (CurrentByte(sys) == ',') {
     results = ReadPair(sys, kM, kM);
-    if (!results) {
-      StepFail(sys);
-      return;
-    }
+    if (!results) return std::nullopt;
   }
-  if (!Checking(sys)) {
-    const std::uint16_t a = MRegister(sys, o->target);
-    const std::uint16_t b = o->value;
-    const std::uint16_t q = b == 0 ? 0 : static_cast<std::uint16_t>(a / b);
-    const std::uint16_t r = b == 0 ? 0 : static_cast<std::uint16_t>(a % b);
-    if (results) {
-      MRegister(sys, results->first) = q;
-      MRegister(sys, results->second) = r;
-    } else {
-      MRegister(sys, o->target) = static_cast<std::uint16_t>(q + (r != 0 ? 1 : 0));
-    }
-  }
-  StepDone(sys);
+  return DivmOperand{*o, results};
 }
 
-void HandleLenwm(System& sys) {
-  RunPair(sys, kM, kWm, [](System& s, RegisterPair p) {
-    MRegister(s, p.first) = static_cast<std::uint16_t>(WmTextLength(WmRegister(s, p.second)));
-  });
+Outcome RunDivm(System& sys, const DivmOperand& o) {
+  const std::uint16_t a = MRegister(sys, o.divided.target);
+  const std::uint16_t b = o.divided.value;
+  const std::uint16_t q = b == 0 ? 0 : static_cast<std::uint16_t>(a / b);
+  const std::uint16_t r = b == 0 ? 0 : static_cast<std::uint16_t>(a % b);
+  if (o.results) {
+    MRegister(sys, o.results->first) = q;
+    MRegister(sys, o.results->second) = r;
+  } else {
+    MRegister(sys, o.divided.target) = static_cast<std::uint16_t>(q + (r != 0 ? 1 : 0));
+  }
+  return StepDone();
+}
+
+void Lenwm(System& s, RegisterPair p) {
+  MRegister(s, p.first) = static_cast<std::uint16_t>(WmTextLength(WmRegister(s, p.second)));
 }
 
 // The first five digits of the text, wherever they stand, form the number.
-void HandleCnvwn(System& sys) {
-  RunPair(sys, kWm, kM, [](System& s, RegisterPair p) {
-    const std::uint8_t* text = WmRegister(s, p.first);
-    std::uint8_t digits[kDecimalFieldWidth];
-    int count = 0;
-    for (int i = 0; i < kScriptBufferSize && text[i] != 0 && count < kDecimalFieldWidth; ++i) {
-      if (text[i] >= '0' && text[i] <= '9') digits[count++] = text[i];
-    }
-    std::uint8_t field[kDecimalFieldWidth];
-    const int fill = kDecimalFieldWidth - count;
-    for (int i = 0; i < fill; ++i) field[i] = '0';
-    for (int i = 0; i < count; ++i) field[fill + i] = digits[i];
-    // An overflow comes back as 65535, which is the result wanted.
-    MRegister(s, p.second) = ConvertDecimalField(s, field, false).value;
-  });
+void Cnvwn(System& s, RegisterPair p) {
+  const std::uint8_t* text = WmRegister(s, p.first);
+  std::uint8_t digits[kDecimalFieldWidth];
+  int count = 0;
+  for (int i = 0; i < kScriptBufferSize && text[i] != 0 && count < kDecimalFieldWidth; ++i) {
+    if (text[i] >= '0' && text[i] <= '9') digits[count++] = text[i];
+  }
+  std::uint8_t field[kDecimalFieldWidth];
+  const int fill = kDecimalFieldWidth - count;
+  for (int i = 0; i < fill; ++i) field[i] = '0';
+  for (int i = 0; i < count; ++i) field[fill + i] = digits[i];
+  // An overflow comes back as 65535, which is the result wanted.
+  MRegister(s, p.second) = ConvertDecimalField(s, field, false).value;
 }
 
-void HandleCnvnw(System& sys) {
-  RunPair(sys, kM, kWm, [](System& s, RegisterPair p) {
-    SetText(WmRegister(s, p.second), DecimalText(MRegister(s, p.first)).data());
-  });
+void Cnvnw(System& s, RegisterPair p) {
+  SetText(WmRegister(s, p.second), DecimalText(MRegister(s, p.first)).data());
 }
 
-void HandleCnvwc(System& sys) {
-  RunPair(sys, kWm, kM,
-          [](System& s, RegisterPair p) { MRegister(s, p.second) = WmRegister(s, p.first)[0]; });
+void Cnvwc(System& s, RegisterPair p) {
+  MRegister(s, p.second) = WmRegister(s, p.first)[0];
 }
 
-void HandleCnvcw(System& sys) {
-  RunPair(sys, kM, kWm, [](System& s, RegisterPair p) {
-    std::uint8_t* wm = WmRegister(s, p.second);
-    wm[0] = static_cast<std::uint8_t>(MRegister(s, p.first) & 0xFF);
-    wm[1] = 0;
-  });
+void Cnvcw(System& s, RegisterPair p) {
+  std::uint8_t* wm = WmRegister(s, p.second);
+  wm[0] = static_cast<std::uint8_t>(MRegister(s, p.first) & 0xFF);
+  wm[1] = 0;
 }
 
-void HandleKnjchk(System& sys) {
-  RunPair(sys, kWm, kM, [](System& s, RegisterPair p) {
-    const std::uint8_t first = WmRegister(s, p.first)[0];
-    MRegister(s, p.second) = first != 0 && IsLeadByte(s, first) ? 1 : 0;
-  });
+void Knjchk(System& s, RegisterPair p) {
+  const std::uint8_t first = WmRegister(s, p.first)[0];
+  MRegister(s, p.second) = first != 0 && IsLeadByte(s, first) ? 1 : 0;
 }
+
+}  // namespace
+
+constinit const CommandHandler kSetmHandler = ArithmeticHandler<Assigned, Rest::kIgnored>();
+constinit const CommandHandler kAddmHandler = ArithmeticHandler<Sum, Rest::kIgnored>();
+constinit const CommandHandler kSubmHandler = ArithmeticHandler<Difference, Rest::kIgnored>();
+constinit const CommandHandler kMulmHandler = ArithmeticHandler<Product, Rest::kIgnored>();
+constinit const CommandHandler kMemandHandler = ArithmeticHandler<BitsAnd, Rest::kRefused>();
+constinit const CommandHandler kMemorHandler = ArithmeticHandler<BitsOr, Rest::kRefused>();
+constinit const CommandHandler kDivmHandler = MakeHandler<DivmOperand, ParseDivm, RunDivm>();
+constinit const CommandHandler kLenwmHandler = PairHandler<kM, kWm, Lenwm>();
+constinit const CommandHandler kCnvwnHandler = PairHandler<kWm, kM, Cnvwn>();
+constinit const CommandHandler kCnvnwHandler = PairHandler<kM, kWm, Cnvnw>();
+constinit const CommandHandler kCnvwcHandler = PairHandler<kWm, kM, Cnvwc>();
+constinit const CommandHandler kCnvcwHandler = PairHandler<kM, kWm, Cnvcw>();
+constinit const CommandHandler kKnjchkHandler = PairHandler<kWm, kM, Knjchk>();
 
 }  // namespace kvt

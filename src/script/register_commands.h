@@ -4,25 +4,25 @@
 
 namespace kvt {
 
-struct System;
+struct CommandHandler;
 
-void HandleSetm(System& sys);
-void HandleAddm(System& sys);
-void HandleSubm(System& sys);
-void HandleMovwm(System& sys);
-void HandleLenwm(System& sys);
-void HandleCnvwn(System& sys);
-void HandleCnvnw(System& sys);
-void HandleDivm(System& sys);
-void HandleMulm(System& sys);
-void HandleKnjchk(System& sys);
-void HandleWmbin(System& sys);
-void HandleBinwm(System& sys);
-void HandleCnvwc(System& sys);
-void HandleCnvcw(System& sys);
-void HandleDvwm(System& sys);
-void HandleMemand(System& sys);
-void HandleMemor(System& sys);
-void HandleAddwm(System& sys);
+extern const CommandHandler kSetmHandler;
+extern const CommandHandler kAddmHandler;
+extern const CommandHandler kSubmHandler;
+extern const CommandHandler kMovwmHandler;
+extern const CommandHandler kLenwmHandler;
+extern const CommandHandler kCnvwnHandler;
+extern const CommandHandler kCnvnwHandler;
+extern const CommandHandler kDivmHandler;
+extern const CommandHandler kMulmHandler;
+extern const CommandHandler kKnjchkHandler;
+extern const CommandHandler kWmbinHandler;
+extern const CommandHandler kBinwmHandler;
+extern const CommandHandler kCnvwcHandler;
+extern const CommandHandler kCnvcwHandler;
+extern const CommandHandler kDvwmHandler;
+extern const CommandHandler kMemandHandler;
+extern const CommandHandler kMemorHandler;
+extern const CommandHandler kAddwmHandler;
 
 }  // namespace kvt

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 namespace kvt {
 
@@ -92,6 +95,24 @@ struct LoaderFlags {
   std::uint8_t timem_count = 0;
 };
 
+// The operand of the current command as its parse step read it, kept
+// while the command waits so that later turns act on it without reading
+// it again. Holds one small trivially copyable struct at a time.
+inline constexpr std::size_t kKeptOperandSize = 32;
+inline constexpr std::size_t kKeptOperandAlignment = 8;
+struct KeptOperand {
+  template <typename Operand>
+  void Keep(const Operand& operand) {
+    std::construct_at(reinterpret_cast<Operand*>(bytes.data()), operand);
+  }
+  // The operand last kept, which must be of this type.
+  template <typename Operand>
+  const Operand& Get() const {
+    return *std::launder(reinterpret_cast<const Operand*>(bytes.data()));
+  }
+  alignas(kKeptOperandAlignment) std::array<std::byte, kKeptOperandSize> bytes{};
+};
+
 // Whether a program runs and whether RUN asked for the next one are the
 // terminal loop's program_running and chain_requested (TerminalOptions).
 struct ScriptState {
@@ -100,12 +121,13 @@ struct ScriptState {
   std::uint8_t sub_state = 0;        // state of a command that spans turns
   std::uint8_t error = 0;            // 0 none, 1 a command failed, 2 unknown command number
   std::uint8_t end = 0;              // END or RUN ends the program after this step
-  std::uint8_t check_mode = 0;       // 1 while the loader's check pass calls the handlers
+  std::uint8_t check_mode = 0;       // 1 while the loader's check pass calls the parse steps
   std::uint8_t end_message = 0;      // 1: END "1" shows the end message
   std::uint16_t parse_position = 0;  // buffer offset the current handler reads next
   std::uint16_t program_counter = 0;
   std::uint16_t step = 1;
   std::uint8_t direction = 0;  // 0 forward, 1 back
+  KeptOperand operand;         // the current command's, while it runs
   GosubStack gosub;
   ReceivedText received;
   std::array<std::uint8_t, kScriptBufferSize> pattern{};    // what IFW and the waits look for

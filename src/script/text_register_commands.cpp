@@ -1,6 +1,7 @@
 // The WM register commands that edit texts: joining, the binary-digit
 // forms, moving one character or a whole text, and the six 40-byte fields.
-// As with the M register commands, the whole operand is read first.
+// As with the M register commands, the whole operand is read first, so a
+// faulty one leaves the registers as they were.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -94,66 +95,69 @@ void FromBinaryDigits(std::uint8_t* wm, std::uint8_t* scratch) {
   wm[length] = 0;
 }
 
-}  // namespace
+struct WmOperand {
+  int reg = 0;
+};
 
-void HandleAddwm(System& sys) {
+std::optional<WmOperand> ParseWm(System& sys) {
+  const std::optional<int> r = ReadWm(sys);
+  if (!r) return std::nullopt;
+  return WmOperand{*r};
+}
+
+struct WmPair {
+  int to = 0;
+  int from = 0;
+};
+
+std::optional<WmPair> ParseAddwm(System& sys) {
   const std::optional<int> first = ReadWmThenComma(sys);
   const std::optional<int> second = first ? ReadWm(sys) : std::nullopt;
-  if (!second) {
-    StepFail(sys);
-    return;
-  }
-  if (!Checking(sys)) {
-    std::uint8_t* to = WmRegister(sys, *first);
-    const std::uint8_t* from = WmRegister(sys, *second);
-    const int at = WmTextLength(to);
-    int count = WmTextLength(from);
-    if (count > kTextMax - at) count = kTextMax - at;
-    // Joining a register to itself reads only bytes below at, which the
-    // copy does not overwrite, since count is at most at then.
-    for (int i = 0; i < count; ++i) to[at + i] = from[i];
-    to[at + count] = 0;
-  }
-  StepDone(sys);
+  if (!second) return std::nullopt;
+  return WmPair{*first, *second};
 }
 
-void HandleWmbin(System& sys) {
-  const std::optional<int> r = ReadWm(sys);
-  if (!r) {
-    StepFail(sys);
-    return;
-  }
-  if (!Checking(sys)) ToBinaryDigits(WmRegister(sys, *r), sys.script.text_work.data());
-  StepDone(sys);
+Outcome RunAddwm(System& sys, const WmPair& o) {
+  std::uint8_t* to = WmRegister(sys, o.to);
+  const std::uint8_t* from = WmRegister(sys, o.from);
+  const int at = WmTextLength(to);
+  int count = WmTextLength(from);
+  if (count > kTextMax - at) count = kTextMax - at;
+  // Joining a register to itself reads only bytes below at, which the
+  // copy does not overwrite, since count is at most at then.
+  for (int i = 0; i < count; ++i) to[at + i] = from[i];
+  to[at + count] = 0;
+  return StepDone();
 }
 
-void HandleBinwm(System& sys) {
-  const std::optional<int> r = ReadWm(sys);
-  if (!r) {
-    StepFail(sys);
-    return;
-  }
-  if (!Checking(sys)) FromBinaryDigits(WmRegister(sys, *r), sys.script.text_work.data());
-  StepDone(sys);
+Outcome RunWmbin(System& sys, const WmOperand& o) {
+  ToBinaryDigits(WmRegister(sys, o.reg), sys.script.text_work.data());
+  return StepDone();
+}
+
+Outcome RunBinwm(System& sys, const WmOperand& o) {
+  FromBinaryDigits(WmRegister(sys, o.reg), sys.script.text_work.data());
+  return StepDone();
 }
 
 // dest, p, source, q: the q-th byte of the source to position p of dest,
 // or with p empty the q-th byte alone, or with both empty the whole text.
 // The source is a quoted text or a WM register, followed by a comma.
-void HandleMovwm(System& sys) {
+struct MovwmOperand {
+  int dest = 0;
+  OptionalValue p;
+  const std::uint8_t* source = nullptr;  // the text work buffer or a register
+  OptionalValue q;
+};
+
+std::optional<MovwmOperand> ParseMovwm(System& sys) {
   const std::optional<int> dest = ReadWmThenComma(sys);
   std::optional<OptionalValue> p;
   if (dest) p = ReadOptionalValue(sys);
-  if (!p || CurrentByte(sys) != ',') {
-    StepFail(sys);
-    return;
-  }
+  if (!p || CurrentByte(sys) != ',') return std::nullopt;
   const std::uint8_t* source = nullptr;
   if (PeekByte(sys) == '\'') {
-    if (!ParseText(sys, TextForm::kSingleQuotes, NumberEnd::kUnderscoreOnly)) {
-      StepFail(sys);
-      return;
-    }
+    if (!ParseText(sys, TextForm::kSingleQuotes, NumberEnd::kUnderscoreOnly)) return std::nullopt;
     if (CurrentByte(sys) == '\'') NextByte(sys);
     source = sys.script.text_work.data();
   } else {
@@ -162,45 +166,48 @@ void HandleMovwm(System& sys) {
   }
   std::optional<OptionalValue> q;
   if (source != nullptr && CurrentByte(sys) == ',') q = ReadOptionalValue(sys);
-  if (!q) {
-    StepFail(sys);
-    return;
-  }
-  if (!Checking(sys)) {
-    std::uint8_t* to = WmRegister(sys, *dest);
-    const int source_length = WmTextLength(source);
-    const int from = Clamped(*q, kPositionMax);
-    if (p->given) {
-      const int at = Clamped(*p, kPositionMax);
-      const int length = WmTextLength(to);
-      // A position further behind the text would leave a gap: nothing.
-      if (from <= source_length && at <= length + 1) {
-        to[at - 1] = source[from - 1];
-        if (at == length + 1) to[at] = 0;
-      }
-    } else if (q->given) {
-      if (from <= source_length) {
-        to[0] = source[from - 1];
-        to[1] = 0;
-      }
-    } else {
-      for (int i = 0; i <= source_length; ++i) to[i] = source[i];
+  if (!q) return std::nullopt;
+  return MovwmOperand{*dest, *p, source, *q};
+}
+
+Outcome RunMovwm(System& sys, const MovwmOperand& o) {
+  std::uint8_t* to = WmRegister(sys, o.dest);
+  const std::uint8_t* source = o.source;
+  const int source_length = WmTextLength(source);
+  const int from = Clamped(o.q, kPositionMax);
+  if (o.p.given) {
+    const int at = Clamped(o.p, kPositionMax);
+    const int length = WmTextLength(to);
+    // A position further behind the text would leave a gap: nothing.
+    if (from <= source_length && at <= length + 1) {
+      to[at - 1] = source[from - 1];
+      if (at == length + 1) to[at] = 0;
     }
+  } else if (o.q.given) {
+    if (from <= source_length) {
+      to[0] = source[from - 1];
+      to[1] = 0;
+    }
+  } else {
+    for (int i = 0; i <= source_length; ++i) to[i] = source[i];
   }
-  StepDone(sys);
+  return StepDone();
 }
 
 // dest, n, source [, m]: up to 40 bytes, the source's zero included, into
 // field n of dest, from a quoted text of at most 40 bytes or from field m
 // of a WM register.
-void HandleDvwm(System& sys) {
+struct DvwmOperand {
+  int dest = 0;
+  OptionalValue n;
+  const std::uint8_t* source = nullptr;  // the text work buffer or a register's field
+};
+
+std::optional<DvwmOperand> ParseDvwm(System& sys) {
   const std::optional<int> dest = ReadWmThenComma(sys);
   std::optional<OptionalValue> n;
   if (dest) n = ReadOptionalValue(sys);
-  if (!n || CurrentByte(sys) != ',') {
-    StepFail(sys);
-    return;
-  }
+  if (!n || CurrentByte(sys) != ',') return std::nullopt;
   const std::uint8_t* source = nullptr;
   if (PeekByte(sys) == '\'') {
     const std::optional<int> length =
@@ -212,22 +219,29 @@ void HandleDvwm(System& sys) {
     if (r) m = ReadOptionalValue(sys);
     if (m) source = WmRegister(sys, *r) + FieldOffset(Clamped(*m, kFieldCount));
   }
-  if (source == nullptr) {
-    StepFail(sys);
-    return;
-  }
-  if (!Checking(sys)) {
-    // Through a copy: source and destination may be one register.
-    std::uint8_t field[kFieldSize];
-    int count = 0;
-    while (count < kFieldSize) {
-      field[count] = source[count];
-      if (field[count++] == 0) break;
-    }
-    std::uint8_t* to = WmRegister(sys, *dest) + FieldOffset(Clamped(*n, kFieldCount));
-    for (int i = 0; i < count; ++i) to[i] = field[i];
-  }
-  StepDone(sys);
+  if (source == nullptr) return std::nullopt;
+  return DvwmOperand{*dest, *n, source};
 }
+
+Outcome RunDvwm(System& sys, const DvwmOperand& o) {
+  // Through a copy: source and destination may be one register.
+  std::uint8_t field[kFieldSize];
+  int count = 0;
+  while (count < kFieldSize) {
+    field[count] = o.source[count];
+    if (field[count++] == 0) break;
+  }
+  std::uint8_t* to = WmRegister(sys, o.dest) + FieldOffset(Clamped(o.n, kFieldCount));
+  for (int i = 0; i < count; ++i) to[i] = field[i];
+  return StepDone();
+}
+
+}  // namespace
+
+constinit const CommandHandler kAddwmHandler = MakeHandler<WmPair, ParseAddwm, RunAddwm>();
+constinit const CommandHandler kWmbinHandler = MakeHandler<WmOperand, ParseWm, RunWmbin>();
+constinit const CommandHandler kBinwmHandler = MakeHandler<WmOperand, ParseWm, RunBinwm>();
+constinit const CommandHandler kMovwmHandler = MakeHandler<MovwmOperand, ParseMovwm, RunMovwm>();
+constinit const CommandHandler kDvwmHandler = MakeHandler<DvwmOperand, ParseDvwm, RunDvwm>();
 
 }  // namespace kvt

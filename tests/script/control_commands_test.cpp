@@ -333,6 +333,28 @@ TEST_F(KeyWaitTest, AKeyPressedBeforeTheWaitCountsAtOnce) {
   EXPECT_EQ(Wm(1), "7");
 }
 
+// The operand is read once, when the wait begins: the turns after act on
+// what was read then, even if the stored text changed meanwhile.
+TEST_F(KeyWaitTest, TheWaitActsOnTheOperandReadWhenItBegan) {
+  const int other = b.Add("WMEM", "J");
+  ASSERT_EQ(other, 4);
+  RunStep(b.sys);
+  ASSERT_EQ(b.sys.script.current_command, kCmdTiminkey);
+  ScriptState& s = b.sys.script;
+  std::uint8_t* name = &s.image.buffer[s.image.line_table[wait] + 1];
+  ASSERT_EQ(name[0], 'K');
+  name[0] = 'J';
+  ForgetDeclarations(b.sys);
+  RunStep(b.sys);
+  EXPECT_EQ(s.current_command, kCmdTiminkey);
+  b.sys.terminal.last_key = 'z';
+  b.sys.terminal.last_key_new = 1;
+  RunStep(b.sys);
+  EXPECT_EQ(s.current_command, 0);
+  EXPECT_EQ(Wm(1), "z");
+  EXPECT_EQ(Wm(2), "");
+}
+
 TEST_F(ControlTest, InkeyrstForgetsThePressedKey) {
   b.Add("WMEM", "K");
   const int reset = b.Add("INKEYRST");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "core/terminal_loop.h"
 #include "platform/file_slots.h"
 #include "script/operands.h"
+#include "script/program_image.h"
 #include "script/script_bench.h"
 #include "support/temp_directory.h"
 
@@ -233,60 +236,132 @@ TEST_F(InterpreterTest, TheErrorEndPutsTheColourBack) {
   EXPECT_EQ(b.Attr(b.sys.console.cursor.row, 0), colour);
 }
 
-TEST_F(InterpreterTest, ResetClearsTheRunAndTheRegistersUnlessTheyAreKept) {
-  const int m = b.Add("MEM", "N");
-  b.Add("WMEM", "W");
+// The next run after a reset, started as a load starts it once the reset
+// is done.
+void StartNextRun(ScriptBench& bench) {
+  bench.sys.script.error = 0;
+  bench.sys.terminal.program_running = 1;
+}
+
+// A run stopped while a command waited, with a key it never took: the next
+// run begins at its first command, its own wait starts afresh with its own
+// limit, and the key is not seen.
+TEST_F(InterpreterTest, TheRunAfterAResetBeginsAtItsFirstCommandAndWaitsAfresh) {
+  b.Add("WMEM", "K");
+  b.Add("TIMINKEY", "K,5");
   b.Add("END", "0");
-  (void)m;
   b.Start();
-  ScriptState& s = b.sys.script;
-  TerminalOptions& t = b.sys.terminal;
-  s.registers.m[0] = 7;
-  s.registers.wm[0][0] = 'x';
-  s.registers.t[0].hour = 3;
-  s.program_counter = 2;
-  s.current_command = kCmdEnd;
-  s.sub_state = 1;
-  s.end = 1;
-  s.step = 2;
-  s.direction = 1;
-  s.received.new_data = 1;
-  s.received.settled = 1;
-  s.loader.end_seen = 1;
-  s.loader.effective_stored = 1;
-  t.received_display_off = 1;
-  t.last_key_new = 1;
-  t.download_paused = 1;
-  s.error = 1;
-
-  s.loader.keep_registers = 1;
+  b.RunSteps(3);
+  ASSERT_EQ(b.sys.script.current_command, kCmdTiminkey);
+  b.sys.terminal.last_key = 'x';
+  b.sys.terminal.last_key_new = 1;
   ResetInterpreter(b.sys);
-  EXPECT_EQ(t.program_running, 0);
-  EXPECT_EQ(s.current_command, 0);
-  EXPECT_EQ(s.sub_state, 0);
-  EXPECT_EQ(s.end, 0);
-  EXPECT_EQ(s.program_counter, 0);
-  EXPECT_EQ(s.step, 1);
-  EXPECT_EQ(s.direction, 0);
-  EXPECT_EQ(s.received.new_data, 0);
-  EXPECT_EQ(s.received.settled, 0);
-  EXPECT_EQ(s.loader.end_seen, 0);
-  EXPECT_EQ(s.loader.effective_stored, 0);
-  EXPECT_EQ(s.loader.mem_count, 0);
-  EXPECT_EQ(s.loader.wmem_count, 0);
-  EXPECT_EQ(t.received_display_off, 0);
-  EXPECT_EQ(t.last_key_new, 0);
-  EXPECT_EQ(t.download_paused, 0);
-  EXPECT_EQ(s.error, 1);  // left for the next load
-  EXPECT_EQ(s.registers.m[0], 7);
-  EXPECT_EQ(s.registers.wm[0][0], 'x');
-  EXPECT_EQ(s.registers.t[0].hour, 3);
+  EXPECT_FALSE(b.running());
 
-  s.loader.keep_registers = 0;
+  // Its first command waits.
+  ClearImage(b.sys.script.image);
+  b.Add("TIMINKEY", "K,2");
+  b.Add("BZ");
+  b.Add("END", "0");
+  b.Add("WMEM", "K");
+  StartNextRun(b);
+  const host::Nanos start = b.clock.Peek();
+  std::vector<int> begun;
+  for (int n = 0; n < 100'000 && b.running(); ++n) {
+    if (b.sys.script.current_command == 0) begun.push_back(b.sys.script.program_counter);
+    RunStep(b.sys);
+    b.clock.Advance(10 * host::kMilli);
+  }
+  // The wait timed out after one to two seconds and skipped BZ.
+  EXPECT_EQ(begun, (std::vector<int>{0, 2}));
+  EXPECT_GE(b.clock.Peek() - start, 1 * host::kSecond);
+  EXPECT_LE(b.clock.Peek() - start, 2 * host::kSecond + 100 * host::kMilli);
+  EXPECT_EQ(b.speaker.beeps(), 0);
+  EXPECT_EQ(WmRegister(b.sys, 1)[0], 0);
+  EXPECT_EQ(b.sys.script.error, 0);
+}
+
+// The next program's declarations number their registers from 1 again, so
+// it finds the values the last program left only when they were kept.
+TEST_F(InterpreterTest, TheNextProgramFindsTheRegistersOnlyWhenTheyWereKept) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    ScriptBench bench;
+    bench.Add("MEM", "N");
+    bench.Add("WMEM", "W");
+    bench.Add("END", "0");
+    bench.Start();
+    MRegister(bench.sys, 1) = 7;
+    WmRegister(bench.sys, 1)[0] = 'x';
+    bench.sys.script.registers.t[0].hour = 3;
+    bench.sys.script.loader.keep_registers = keep ? 1 : 0;
+    ResetInterpreter(bench.sys);
+    // No command shows a T register yet.
+    EXPECT_EQ(bench.sys.script.registers.t[0].hour, keep ? 3 : 0);
+
+    ClearImage(bench.sys.script.image);
+    bench.Add("MEM", "COUNT");
+    bench.Add("WMEM", "TEXT");
+    bench.Add("PRINTM", "COUNT");
+    bench.Add("PRINTWM", "TEXT");
+    bench.Add("END", "0");
+    StartNextRun(bench);
+    bench.RunSteps(10);
+    EXPECT_FALSE(bench.running());
+    EXPECT_EQ(bench.sys.script.error, 0);
+    EXPECT_EQ(bench.Row(0), keep ? "7" : "0");
+    EXPECT_EQ(bench.Row(1), keep ? "x" : "");
+  }
+}
+
+// A run that hid received data and paused the download file leaves
+// neither to the next: received bytes are shown and reach the download
+// file the kept registers kept open.
+TEST_F(InterpreterTest, TheRunAfterAResetShowsReceivedDataAndWritesTheKeptDownloadFile) {
+  b.Add("WMEM", "K");
+  b.Add("TIMINKEY", "K,30");
+  b.Add("END", "0");
+  b.Start();
+  test::TempDirectory dir;
+  const std::string down = dir / "DOWN.TXT";
+  ASSERT_EQ(
+      FileCreate(b.sys, kSlotDownload, reinterpret_cast<const std::uint8_t*>(down.c_str()), 0), 0);
+  b.sys.terminal.log_open |= 2;
+  b.sys.terminal.received_display_off = 1;
+  b.sys.terminal.download_paused = 1;
+  b.sys.script.loader.keep_registers = 1;
   ResetInterpreter(b.sys);
-  EXPECT_EQ(s.registers.m[0], 0);
-  EXPECT_EQ(s.registers.wm[0][0], 0);
-  EXPECT_EQ(s.registers.t[0].hour, 0);
+
+  StartNextRun(b);
+  b.Receive("hi");
+  for (int i = 0; i < 5; ++i) TerminalTurn(b.sys);
+  EXPECT_TRUE(b.running());
+  EXPECT_EQ(b.Row(0), "hi");
+  ASSERT_NE(SlotHandle(b.sys, kSlotDownload), 0);
+  FileClose(b.sys, kSlotDownload);
+  std::ifstream file(down, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "hi");
+}
+
+// Text that arrived just before a reset never settles in the next run, so
+// nothing there waits on it as on a quiet line.
+TEST_F(InterpreterTest, TextReceivedBeforeAResetDoesNotSettleInTheNextRun) {
+  b.Add("WMEM", "K");
+  b.Add("TIMINKEY", "K,30");
+  b.Add("END", "0");
+  b.Start();
+  b.Receive("abc");
+  for (int i = 0; i < 3; ++i) TerminalTurn(b.sys);
+  ASSERT_EQ(b.sys.script.received.settled, 0);
+  ResetInterpreter(b.sys);
+
+  StartNextRun(b);
+  for (int i = 0; i < 500; ++i) {
+    TerminalTurn(b.sys);
+    b.clock.Advance(10 * host::kMilli);
+  }
+  EXPECT_TRUE(b.running());
+  EXPECT_EQ(b.sys.script.received.settled, 0);
 }
 
 TEST_F(InterpreterTest, ResetClosesTheDownloadFileAndTheFirstUploadChannelUnlessKept) {

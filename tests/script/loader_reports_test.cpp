@@ -248,7 +248,7 @@ TEST(LoaderStateTest, EveryKeywordLoads) {
 std::vector<int> NotBuiltCommands() {
   std::vector<int> numbers;
   for (int n = 1; n <= kCommandCount; ++n) {
-    if (FindCommand(n)->handler == &NotBuilt) numbers.push_back(n);
+    if (FindCommand(n)->handler == &kNotBuilt) numbers.push_back(n);
   }
   return numbers;
 }

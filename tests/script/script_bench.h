@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/dialog_bench.h"
+#include "script/command_dispatch.h"
 #include "script/command_table.h"
 #include "script/interpreter.h"
 #include "script/program_image.h"

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/process_exit.h"
+
 namespace kvt::host {
 
 namespace {
@@ -61,6 +63,7 @@ void RestoreSavedTerminal() {
 }
 
 void OnFatalSignal(int signal_number) {
+  ReleaseExclusiveDevices();
   RestoreSavedTerminal();
   // The default action, taken again with the signal unblocked, ends the
   // process as the signal would have (exit status, core dump).
@@ -76,6 +79,7 @@ void OnFatalSignal(int signal_number) {
 }
 
 void OnExit() {
+  ReleaseExclusiveDevices();
   RestoreSavedTerminal();
 }
 

@@ -6,6 +6,10 @@
 
 namespace kvt {
 
+// Bits of TerminalOptions::log_open.
+inline constexpr std::uint8_t kLogOpenLog = 0x01;       // the log file in slot 1
+inline constexpr std::uint8_t kLogOpenDownload = 0x02;  // the script's download file in slot 2
+
 struct TerminalOptions {
   std::uint8_t key_send_off = 0;          // typed keys are not sent on the line
   std::uint8_t local_echo = 0;            // typed keys are also shown

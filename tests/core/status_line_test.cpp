@@ -44,14 +44,17 @@ class CloseAt final : public host::Device {
 
 constexpr const char* kDefaultSettings = "B9600-C8-S1-PNO-XN";
 
-struct StatusLineTest : ::testing::Test {
-  DialogBench b;
-  RecordingStatus status;
-
-  void SetUp() override {
+// The system on a fake line, what it gives the display recorded.
+struct StatusBench {
+  StatusBench() {
     b.sys.host.status = &status;
     FormatLineSettings(b.sys);
   }
+  DialogBench b;
+  RecordingStatus status;
+};
+
+struct StatusLineTest : ::testing::Test, StatusBench {
   // The machine sleeps once, as it does when nothing is left to do.
   void Sleep() { b.machine.WaitUntil(b.clock.Now() + host::kMilli); }
   std::string Shown() const { return status.lines.empty() ? "" : status.lines.back(); }
@@ -113,20 +116,19 @@ TEST_F(StatusLineTest, NamesTheLineItsSettingsTheLogAndTheLineState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DialogBench bench;
-    RecordingStatus shown;
-    bench.sys.host.status = &shown;
-    bench.line.SetDetail(c.detail);
-    bench.sys.serial.line_settings.baud_index = c.baud_index;
-    bench.sys.serial.line_settings.mode = c.mode;
-    FormatLineSettings(bench.sys);
-    bench.sys.terminal.log_open = c.log_open;
-    bench.sys.terminal.download_paused = c.download_paused;
-    if (c.closed) bench.line.Close();
-    bench.line.SetPeerAbsent(c.peer_absent);
-    RefreshStatus(bench.sys);
-    ASSERT_EQ(shown.lines.size(), 1u);
-    EXPECT_EQ(shown.lines[0], c.expected);
+    StatusBench bench;
+    DialogBench& t = bench.b;
+    t.line.SetDetail(c.detail);
+    t.sys.serial.line_settings.baud_index = c.baud_index;
+    t.sys.serial.line_settings.mode = c.mode;
+    FormatLineSettings(t.sys);
+    t.sys.terminal.log_open = c.log_open;
+    t.sys.terminal.download_paused = c.download_paused;
+    if (c.closed) t.line.Close();
+    t.line.SetPeerAbsent(c.peer_absent);
+    RefreshStatus(t.sys);
+    ASSERT_EQ(bench.status.lines.size(), 1u);
+    EXPECT_EQ(bench.status.lines[0], c.expected);
   }
 }
 
@@ -172,17 +174,14 @@ TEST_F(StatusLineTest, ANameTooLongForItsColumnsIsCutAndOutsideTextIsMadePrintab
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DialogBench bench;
-    RecordingStatus shown;
-    bench.sys.host.status = &shown;
-    FormatLineSettings(bench.sys);
-    bench.line.SetDetail(c.detail);
-    bench.line.SetPeerAbsent(c.peer_absent);
-    RefreshStatus(bench.sys);
-    ASSERT_EQ(shown.lines.size(), 1u);
+    StatusBench bench;
+    bench.b.line.SetDetail(c.detail);
+    bench.b.line.SetPeerAbsent(c.peer_absent);
+    RefreshStatus(bench.b.sys);
+    ASSERT_EQ(bench.status.lines.size(), 1u);
     const std::string state = c.peer_absent ? "other side closed" : "line open";
-    EXPECT_EQ(shown.lines[0], " " + c.expected_name + " | " + kDefaultSettings + " | log off | " +
-                                  state + " | F1 menu");
+    EXPECT_EQ(bench.status.lines[0], " " + c.expected_name + " | " + kDefaultSettings +
+                                         " | log off | " + state + " | F1 menu");
   }
 }
 
@@ -218,17 +217,16 @@ TEST_F(StatusLineTest, AClosedLineIsToldAtOnceWithItsReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    DialogBench bench;
-    RecordingStatus shown;
-    bench.sys.host.status = &shown;
-    RefreshStatus(bench.sys);
+    StatusBench bench;
+    RefreshStatus(bench.b.sys);
     // No sleep between: an end is seen even while the machine is busy.
-    bench.line.Close(c.reason);
-    RefreshStatus(bench.sys);
-    RefreshStatus(bench.sys);
-    EXPECT_EQ(shown.notices, std::vector<std::string>{c.notice});
-    ASSERT_EQ(shown.lines.size(), 2u);
-    EXPECT_NE(shown.lines[1].find("| line closed |"), std::string::npos) << shown.lines[1];
+    bench.b.line.Close(c.reason);
+    RefreshStatus(bench.b.sys);
+    RefreshStatus(bench.b.sys);
+    EXPECT_EQ(bench.status.notices, std::vector<std::string>{c.notice});
+    ASSERT_EQ(bench.status.lines.size(), 2u);
+    EXPECT_NE(bench.status.lines[1].find("| line closed |"), std::string::npos)
+        << bench.status.lines[1];
   }
 }
 

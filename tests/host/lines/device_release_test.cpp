@@ -74,6 +74,30 @@ void PrintTo(const Ending& e, std::ostream* os) {
 
 constexpr int kExitTimeout = 124;
 
+// A pty whose slave the test holds open as the peer, as a program on the
+// other end of a serial device keeps it open.
+struct HeldPty {
+  PtyPair pty;
+  UniqueFd peer;
+};
+
+HeldPty HoldPty() {
+  HeldPty held{PtyPair::Make(), {}};
+  if (held.pty.master.valid()) {
+    held.peer.Reset(::open(held.pty.slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
+  }
+  return held;
+}
+
+// The next kvt on the same device runs as if the one before had never been.
+void ExpectTheNextKvtOpens(const TempDirectory& dir, const HeldPty& held) {
+  const pid_t next = StartKvt(dir, held.pty.slave_path, "0.3");
+  ASSERT_GT(next, 0);
+  EXPECT_EQ(WaitFor(next), Ending{.exit_status = kExitTimeout});
+  EXPECT_EQ(dir.Read("stderr.txt"), "");
+  EXPECT_EQ(Exclusive(held.peer), 0);
+}
+
 TEST(DeviceRelease, HeadlessKvtLeavesTheDeviceFreeHoweverItEnds) {
   struct Case {
     const char* name;
@@ -86,31 +110,28 @@ TEST(DeviceRelease, HeadlessKvtLeavesTheDeviceFreeHoweverItEnds) {
       {.name = "SIGTERM", .timeout = "60", .signal = SIGTERM, .ending = {.signal = SIGTERM}},
       {.name = "SIGHUP", .timeout = "60", .signal = SIGHUP, .ending = {.signal = SIGHUP}},
       {.name = "SIGINT", .timeout = "60", .signal = SIGINT, .ending = {.signal = SIGINT}},
-      {.name = "a crash", .timeout = "60", .signal = SIGSEGV, .ending = {.signal = SIGSEGV}},
+      // The crash goes on to the action it had before: the sanitizers'
+      // report, when they are built in, ends the run with status 1.
+      {.name = "a crash",
+       .timeout = "60",
+       .signal = SIGSEGV,
+       .ending = KVT_SANITIZED ? Ending{.exit_status = 1} : Ending{.signal = SIGSEGV}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PtyPair pty = PtyPair::Make();
-    ASSERT_TRUE(pty.master.valid());
-    UniqueFd peer(::open(pty.slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
-    ASSERT_TRUE(peer.valid());
+    const HeldPty held = HoldPty();
+    ASSERT_TRUE(held.peer.valid());
     TempDirectory dir;
 
-    const pid_t kvt = StartKvt(dir, pty.slave_path, c.timeout);
+    const pid_t kvt = StartKvt(dir, held.pty.slave_path, c.timeout);
     ASSERT_GT(kvt, 0);
     if (c.signal != 0) {
-      ASSERT_TRUE(Eventually([&] { return Exclusive(peer) == 1; })) << dir.Read("stderr.txt");
+      ASSERT_TRUE(Eventually([&] { return Exclusive(held.peer) == 1; })) << dir.Read("stderr.txt");
       ASSERT_EQ(kill(kvt, c.signal), 0);
     }
     EXPECT_EQ(WaitFor(kvt), c.ending) << dir.Read("stderr.txt");
-    EXPECT_EQ(Exclusive(peer), 0);
-
-    // The next kvt on the same device runs as if the first had never been.
-    const pid_t next = StartKvt(dir, pty.slave_path, "0.3");
-    ASSERT_GT(next, 0);
-    EXPECT_EQ(WaitFor(next), Ending{.exit_status = kExitTimeout});
-    EXPECT_EQ(dir.Read("stderr.txt"), "");
-    EXPECT_EQ(Exclusive(peer), 0);
+    EXPECT_EQ(Exclusive(held.peer), 0);
+    ExpectTheNextKvtOpens(dir, held);
   }
 }
 
@@ -128,27 +149,21 @@ TEST(DeviceRelease, KvtInATerminalLeavesTheDeviceFreeHoweverItEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PtyPair pty = PtyPair::Make();
-    ASSERT_TRUE(pty.master.valid());
-    UniqueFd peer(::open(pty.slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
-    ASSERT_TRUE(peer.valid());
+    const HeldPty held = HoldPty();
+    ASSERT_TRUE(held.peer.valid());
     TempDirectory dir;
     // kvt is the pane's process itself, so the pane's pid is kvt's.
     test::TmuxPane pane("cd " + Quote(dir.path()) + " && exec " + Quote(KVT_BINARY) + " --line " +
-                            Quote(pty.slave_path) + " --timeout " + c.timeout,
+                            Quote(held.pty.slave_path) + " --timeout " + c.timeout,
                         dir / "tmux.conf");
-    ASSERT_TRUE(Eventually([&] { return Exclusive(peer) == 1; }));
+    ASSERT_TRUE(Eventually([&] { return Exclusive(held.peer) == 1; }));
     if (c.signal != 0) {
       const int kvt = std::atoi(pane.Run("display -p '#{pane_pid}'").c_str());
       ASSERT_GT(kvt, 0);
       ASSERT_EQ(kill(kvt, c.signal), 0);
     }
-    EXPECT_TRUE(Eventually([&] { return Exclusive(peer) == 0; }));
-
-    const pid_t next = StartKvt(dir, pty.slave_path, "0.3");
-    ASSERT_GT(next, 0);
-    EXPECT_EQ(WaitFor(next), Ending{.exit_status = kExitTimeout});
-    EXPECT_EQ(dir.Read("stderr.txt"), "");
+    EXPECT_TRUE(Eventually([&] { return Exclusive(held.peer) == 0; }));
+    ExpectTheNextKvtOpens(dir, held);
   }
 }
 

@@ -38,7 +38,7 @@ bool IsWide(char32_t c) {
   return false;
 }
 
-// The first character of text from outside the system (a spec, a path, a
+// The first character of text from outside the system (a line spec, a path, a
 // reason) as it is shown: a valid UTF-8 sequence of a printable character
 // stands for itself; a control character, or a byte that starts no valid
 // sequence, is shown as one "?".
@@ -139,7 +139,7 @@ class TextBuilder {
   int columns_ = 0;
 };
 
-// The line's spec and, when the user needs more to reach it (a pty's
+// The line spec and, when the user needs more to reach it (a pty's
 // path), that too; asked of a line once.
 std::string_view LineName(StatusLineState& s, const host::Line& line) {
   if (s.named_line != &line) {
@@ -164,8 +164,9 @@ std::string_view SettingsText(const System& sys) {
 
 std::string_view LogState(const TerminalOptions& t) {
   if ((t.log_open & kLogOpenLog) != 0) return "log open";
-  if ((t.log_open & kLogOpenDownload) != 0)
+  if ((t.log_open & kLogOpenDownload) != 0) {
     return t.download_paused == 1 ? "log paused" : "log open";
+  }
   return "log off";
 }
 
@@ -241,14 +242,17 @@ void RefreshStatus(System& sys) {
   if (sys.host.uart == nullptr || sys.host.machine == nullptr) return;
   StatusLineState& s = sys.status_line;
   const host::Line& line = sys.host.uart->line();
-  // While the machine has not slept, nothing but the line's own state can
-  // have changed what is shown, and of that only an end is looked for here.
+  // Settings and logs change in menus and dialogs, which a key opens, or
+  // by a program, which then waits: with no key and no sleep since the
+  // last look nothing but the line's own state can have changed what is
+  // shown, and of that only an end is looked for here.
   const std::uint64_t sleeps = sys.host.machine->idle_sleeps();
   const bool closed_now = line.Closed();
-  if (s.looked && sleeps == s.sleeps_at_look &&
+  if (s.looked && !s.key_since_look && sleeps == s.sleeps_at_look &&
       closed_now == (s.line_state == LineState::kClosed)) {
     return;
   }
+  s.key_since_look = false;
   const LineState before = s.looked ? s.line_state : LineState::kOpen;
   s.looked = true;
   s.sleeps_at_look = sleeps;
@@ -278,6 +282,7 @@ void RefreshStatus(System& sys) {
 }
 
 bool LineRefusesKey(System& sys) {
+  sys.status_line.key_since_look = true;
   if (sys.status_line.notice != LineNotice::kNone) ShowNotice(sys, LineNotice::kNone, {});
   if (sys.host.uart == nullptr || sys.terminal.key_send_off != 0) return false;
   return sys.host.uart->line().Closed();

@@ -7,9 +7,9 @@
 // other side has a notice while that lasts.
 //
 // The terminal loop looks here only at turns that found nothing to do, and
-// the look reads no more than one flag of the line unless the machine has
-// slept since the last look (a menu, a dialog or a wait may have changed
-// what the status line shows) or the line has just closed.
+// the look reads no more than one flag of the line unless a key was typed
+// or the machine slept since the last look (a menu, a dialog or a program
+// may have changed what the status line shows) or the line has just closed.
 #pragma once
 
 namespace kvt {

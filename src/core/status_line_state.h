@@ -24,11 +24,11 @@ struct StatusLineState {
   // Bytes of the status line's text: 80 columns of UTF-8, a character of
   // up to four bytes in each.
   static constexpr std::size_t kTextSize = 336;
-  // Bytes kept of the line's name as the status line shows it: its spec
+  // Bytes kept of the line's name as the status line shows it: its line spec
   // and, for a pty, its path; far more than its share of the columns.
   static constexpr std::size_t kLineNameSize = 256;
 
-  // The line the name was taken from; a line's spec and path never change,
+  // The line the name was taken from; a line spec and a pty's path never change,
   // so they are asked for once.
   const host::Line* named_line = nullptr;
   std::array<char, kLineNameSize> line_name{};
@@ -38,6 +38,7 @@ struct StatusLineState {
   std::size_t shown_size = 0;
   bool looked = false;               // a first look has been taken
   std::uint64_t sleeps_at_look = 0;  // the machine's idle sleeps at that look
+  bool key_since_look = false;       // a key was typed since that look
   LineState line_state = LineState::kOpen;
   bool peer_seen = false;  // a pty's other side was open at some look
   LineNotice notice = LineNotice::kNone;

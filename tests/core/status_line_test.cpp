@@ -204,6 +204,18 @@ TEST_F(StatusLineTest, IsGivenToTheDisplayOnlyWhenItChangedAndLookedAtAfterASlee
   EXPECT_TRUE(status.notices.empty());
 }
 
+TEST_F(StatusLineTest, ASettingsChoiceShowsAtTheFirstTurnThatFindsNothingAfterTheDialog) {
+  RefreshStatus(b.sys);
+  // Typed ahead, so the dialog has each key at once: 19200, then done.
+  for (std::uint16_t key :
+       {testing::kKeyF3, std::uint16_t{'1'}, std::uint16_t{'6'}, std::uint16_t{'6'}}) {
+    b.keyboard.Type(key);
+  }
+  while (b.keyboard.left() > 0) TerminalTurn(b.sys);
+  RefreshStatus(b.sys);
+  EXPECT_EQ(Shown(), " fake | B19200C8-S1-PNO-XN | log off | line open | F1 menu");
+}
+
 TEST_F(StatusLineTest, AClosedLineIsToldAtOnceWithItsReason) {
   struct Case {
     const char* reason;

@@ -24,6 +24,7 @@
 #include "host/machine/machine.h"
 #include "host/machine/run_deadline.h"
 #include "host/ports/speaker.h"
+#include "host/process_exit.h"
 #include "host/uart/line_ports.h"
 #include "host/video/cell_glyphs.h"
 #include "host/video/cp932_table.h"
@@ -87,6 +88,9 @@ int Run(const host::CommandLine& cl) {
     keys = std::move(parsed.events);
   }
 
+  // Signals end kvt with its devices released; a terminal session's own
+  // handlers do that while it is active.
+  host::ReleaseExclusiveOnSignals();
   host::RealClock clock;
   host::Machine machine(clock);
   host::CellGlyphs glyphs(table);
@@ -144,6 +148,7 @@ int Run(const host::CommandLine& cl) {
     deadline.emplace(clock.Now() + span, [&] {
       finish();
       std::fflush(nullptr);
+      host::ReleaseExclusiveDevices();
       std::_Exit(kExitTimeout);
     });
     machine.Attach(*deadline);

@@ -9,6 +9,7 @@
 #include "core/dialog_state.h"
 #include "core/menu_state.h"
 #include "core/startup_settings.h"
+#include "core/status_line_state.h"
 #include "core/terminal_options.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_services.h"
@@ -60,6 +61,7 @@ struct System {
   DialogState dialog;
   MenuState menu;
   ScriptState script;
+  StatusLineState status_line;
 };
 
 }  // namespace kvt

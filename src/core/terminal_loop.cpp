@@ -1,10 +1,12 @@
 #include "core/terminal_loop.h"
 
+#include "console/beep.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/terminal_output.h"
 #include "core/hot_key.h"
 #include "core/received_data.h"
+#include "core/status_line.h"
 #include "core/system.h"
 #include "script/interpreter.h"
 #include "script/program_loader.h"
@@ -91,6 +93,7 @@ bool TerminalTurn(System& sys) {
     KickTransmitter(sys);
     return stepped || received;
   }
+  const bool refused = LineRefusesKey(sys);
   if (key == kHotKeyPrefix) {
     HotKey(sys);
   } else if (LineEditorOpen(sys)) {
@@ -98,7 +101,13 @@ bool TerminalTurn(System& sys) {
   } else {
     sys.terminal.last_key = key;
     sys.terminal.last_key_new = 1;
-    SendKey(sys, key);
+    // A key for a line whose far side has ended beeps instead of vanishing
+    // unheard: once, at the last byte of the key.
+    if (!refused) {
+      SendKey(sys, key);
+    } else if (sys.console.pending_key_byte == 0) {
+      Beep(sys);
+    }
   }
   return true;
 }
@@ -109,6 +118,7 @@ void TerminalLoop(System& sys) {
     if (TerminalTurn(sys)) {
       machine.MarkProgress();
     } else {
+      RefreshStatus(sys);
       machine.Idle();
     }
   }

@@ -12,6 +12,8 @@
 #include <optional>
 #include <sstream>
 
+#include "host/process_exit.h"
+
 namespace kvt::host {
 
 namespace {
@@ -114,12 +116,16 @@ std::string LockDevice(int fd, const std::string& path, TtyControl& control,
     return "device is in use";
   }
   // Exclusive mode keeps out programs that take no flock. A tty that does
-  // not support it is still usable, so its failure is no error.
+  // not support it is still usable, so its failure is no error. The mode
+  // outlives the descriptor while another program has the tty open, so it
+  // is remembered for the ways out that close no line.
   control.SetExclusive(fd);
+  HoldExclusiveUntilExit(fd);
   return {};
 }
 
 void ReleaseDevice(int fd, TtyControl& control) {
+  ForgetExclusive(fd);
   control.ClearExclusive(fd);
   flock(fd, LOCK_UN);
 }

@@ -21,7 +21,8 @@ inline constexpr std::string_view kUucpLockDirs[] = {"/run/lock", "/var/lock"};
 // a live lock file, a flock of another open, or exclusive mode already set.
 // Returns an empty text on success, else the reason ("device is in use by
 // NAME (pid N)" or "device is in use"), having taken nothing. The flock goes with the
-// descriptor; exclusive mode is cleared by ReleaseDevice.
+// descriptor; exclusive mode is cleared by ReleaseDevice, or on the ways out
+// that close no line by ReleaseExclusiveDevices (host/process_exit.h).
 std::string LockDevice(int fd, const std::string& path, TtyControl& control,
                        std::span<const std::string_view> lock_dirs = kUucpLockDirs);
 

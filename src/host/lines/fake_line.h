@@ -43,7 +43,14 @@ class FakeLine final : public Line {
   void SetCts(bool on) { status_.cts = on; }
   // How many more bytes Write takes; unlimited by default.
   void SetWriteRoom(std::size_t room) { write_room_ = room; }
-  void Close() { closed_ = true; }
+  // The far side ends, for the reason given.
+  void Close(std::string reason = {}) {
+    closed_ = true;
+    closed_reason_ = std::move(reason);
+  }
+  // Poses as a pty nobody holds open on its other side.
+  void SetPeerAbsent(bool absent) { peer_absent_ = absent; }
+  void SetDetail(std::string detail) { detail_ = std::move(detail); }
 
   // Record.
   const std::vector<SentByte>& sent() const { return sent_; }
@@ -64,12 +71,15 @@ class FakeLine final : public Line {
   std::size_t Read(std::span<std::uint8_t> buffer) override;
   std::size_t Write(std::span<const std::uint8_t> data) override;
   bool Closed() const override { return closed_; }
+  std::string ClosedReason() const override { return closed_ ? closed_reason_ : std::string(); }
+  bool PeerAbsent() const override { return peer_absent_; }
   void SetFormat(const LineFormat& format) override;
   void SetModemControl(bool dtr, bool rts) override;
   ModemStatus GetModemStatus() override { return status_; }
   void SetBreak(bool on) override;
   Nanos WakeAt() const override;
   std::string Name() const override { return "fake"; }
+  std::string Detail() const override { return detail_; }
 
  private:
   struct Arrival {
@@ -83,6 +93,9 @@ class FakeLine final : public Line {
   ModemStatus status_{};
   std::size_t write_room_ = std::numeric_limits<std::size_t>::max();
   bool closed_ = false;
+  std::string closed_reason_;
+  bool peer_absent_ = false;
+  std::string detail_;
   std::vector<SentByte> sent_;
   std::vector<Event> events_;
   LineFormat format_{};

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/process_exit.h"
+
 namespace kvt::host {
 
 namespace {
@@ -66,6 +68,7 @@ void RestoreSavedTerminal() {
 }
 
 void OnFatalSignal(int signal_number) {
+  ReleaseExclusiveDevices();
   RestoreSavedTerminal();
   // The default action, taken again with the signal unblocked, ends the
   // process as the signal would have (exit status, core dump).
@@ -115,6 +118,7 @@ void BlockRedrawSignals(int how) {
 }
 
 void OnExit() {
+  ReleaseExclusiveDevices();
   RestoreSavedTerminal();
 }
 

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
+#include "platform/control_codes.h"
+
 namespace kvt {
 
 struct System;
-
-inline constexpr std::uint8_t kHotKeyPrefix = 0x1C;
 
 // 0 when no key waits; a character in the low byte; an extended key as its
 // scan code in the high byte with 0 low; a double-byte character as lead

@@ -5,6 +5,7 @@
 
 #include "console/terminal_output.h"
 #include "core/system.h"
+#include "platform/control_codes.h"
 #include "platform/file_slots.h"
 #include "platform/strings.h"
 #include "script/interpreter.h"
@@ -14,10 +15,6 @@
 namespace kvt {
 
 namespace {
-
-constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kCr = 0x0D;
 
 // How long the second byte of a Shift-JIS pair is waited for: the time the
 // PC's 65,500 polls of the ring took. The ring is looked at again after

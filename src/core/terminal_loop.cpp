@@ -8,6 +8,7 @@
 #include "core/received_data.h"
 #include "core/status_line.h"
 #include "core/system.h"
+#include "platform/control_codes.h"
 #include "script/interpreter.h"
 #include "script/program_loader.h"
 #include "serial/transmit.h"
@@ -17,11 +18,6 @@
 namespace kvt {
 
 namespace {
-
-constexpr std::uint8_t kBackspace = 0x08;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kCursorRight = 0x0C;
-constexpr std::uint8_t kCr = 0x0D;
 
 const std::uint8_t kProgramEnd[] = "\x1b[43m Program operation end \r\n";
 
@@ -44,7 +40,7 @@ bool ProgramStep(System& sys) {
 // cursor is the second half of a pair.
 void ExtraBackspace(System& sys) {
   const ScreenCursor before = sys.console.cursor;
-  TerminalOutput(sys, kBackspace);
+  TerminalOutput(sys, kBs);
   const ScreenCursor after = sys.console.cursor;
   // At the left margin the BS did not move; there is no character to the
   // left to look at, and moving right again would shift the cursor.
@@ -52,8 +48,8 @@ void ExtraBackspace(System& sys) {
   const CellKind kind = CellClass(sys, after.row, after.column);
   TerminalOutput(sys, kCursorRight);
   if (kind != CellKind::kSecondHalf) return;
-  SendByte(sys, kBackspace);
-  if (sys.terminal.local_echo == 1) TerminalOutput(sys, kBackspace);
+  SendByte(sys, kBs);
+  if (sys.terminal.local_echo == 1) TerminalOutput(sys, kBs);
 }
 
 // ReadKey for a turn: most turns find no key, and that answer is given
@@ -72,7 +68,7 @@ std::uint8_t TurnKey(System& sys) {
 void SendKey(System& sys, std::uint8_t k) {
   const TerminalOptions& t = sys.terminal;
   if (t.key_send_off == 0) {
-    if (t.kanji_bs_double == 1 && k == kBackspace) ExtraBackspace(sys);
+    if (t.kanji_bs_double == 1 && k == kBs) ExtraBackspace(sys);
     SendByte(sys, k);
   }
   if (t.local_echo == 1) {

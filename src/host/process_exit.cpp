@@ -50,11 +50,7 @@ void OnExitSignal(int signal_number, siginfo_t* info, void* /*context*/) {
   // the earlier action, which then sees where it happened (a sanitizer's
   // report). A signal that a process sent is sent again.
   if (IsFault(signal_number) && info != nullptr && info->si_code > 0) return;
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);
+  RaiseUnblocked(signal_number);
 }
 
 }  // namespace
@@ -105,6 +101,22 @@ void ReleaseExclusiveOnSignals() {
     if (previous.sa_handler == SIG_IGN) continue;
     sigaction(kExitSignals[i], &action, nullptr);
   }
+}
+
+void RaiseUnblocked(int signal_number) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+}
+
+void RaiseWithDefaultAction(int signal_number) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(signal_number, &dfl, nullptr);
+  RaiseUnblocked(signal_number);
 }
 
 }  // namespace kvt::host

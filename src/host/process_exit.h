@@ -29,4 +29,11 @@ void ReleaseExclusiveDevices();
 // handlers do this themselves while it is active. Idempotent.
 void ReleaseExclusiveOnSignals();
 
+// Takes the signal again, unblocked, with the action it has now: for a
+// handler that has done its part and lets the signal end (or stop) the
+// process as it would have. Async-signal-safe.
+void RaiseUnblocked(int signal_number);
+// The same with the default action put back first.
+void RaiseWithDefaultAction(int signal_number);
+
 }  // namespace kvt::host

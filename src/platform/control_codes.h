@@ -17,6 +17,8 @@ inline constexpr std::uint8_t kXoff = 0x13;  // DC3: the far side is asked to st
 // Ctrl-Z: ends a text file; written, clears the window; typed by Home.
 inline constexpr std::uint8_t kSub = 0x1A;
 inline constexpr std::uint8_t kEsc = 0x1B;
+// Typed before a menu letter: how a function key reaches the terminal loop.
+inline constexpr std::uint8_t kHotKeyPrefix = 0x1C;
 inline constexpr std::uint8_t kDeletePrefix = 0x1D;  // 1Dh "D" is the Delete key
 inline constexpr std::uint8_t kHome = 0x1E;          // written, homes the cursor
 

@@ -70,17 +70,9 @@ void RestoreSavedTerminal() {
 void OnFatalSignal(int signal_number) {
   ReleaseExclusiveDevices();
   RestoreSavedTerminal();
-  // The default action, taken again with the signal unblocked, ends the
-  // process as the signal would have (exit status, core dump).
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(signal_number, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);
+  // The default action ends the process as the signal would have (exit
+  // status, core dump).
+  RaiseWithDefaultAction(signal_number);
 }
 
 // Async-signal-safe: gives the terminal back and stops as the signal would
@@ -88,15 +80,7 @@ void OnFatalSignal(int signal_number) {
 void OnStopSignal(int signal_number) {
   int saved_errno = errno;
   RestoreSavedTerminal();
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(signal_number, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);  // stopped here until continued
+  RaiseWithDefaultAction(signal_number);  // stopped here until continued
   struct sigaction again {};
   again.sa_handler = OnStopSignal;
   again.sa_flags = SA_RESTART;

@@ -6,6 +6,7 @@
 #include "core/info_screens.h"
 #include "core/main_menu.h"
 #include "core/option_prompts.h"
+#include "core/program_start.h"
 #include "core/system.h"
 #include "script/stop_program.h"
 #include "serial/line_questions.h"
@@ -35,6 +36,7 @@ void CloseMenu(System&) {}
 // yet are missing here: choosing them beeps.
 constexpr MenuAction kActions[] = {
     {'Z', MenuScreen::kRestore, AskQuit},              // End of KVT900ZX
+    {'C', MenuScreen::kRestoreFirst, StartProgram},    // Start of program
     {'D', MenuScreen::kRestoreFirst, StopProgram},     // End of program, report on the terminal
     {'E', MenuScreen::kRestore, AskLineCut},           // line is cut
     {'F', MenuScreen::kRestoreFirst, SettingsDialog},  // RS-232C Setting

@@ -21,6 +21,7 @@
 #include "script/script_state.h"
 #include "serial/serial_state.h"
 #include "tools/editor_state.h"
+#include "tools/file_name_state.h"
 #include "transfer/send_file_state.h"
 
 namespace kvt::host {
@@ -57,6 +58,7 @@ struct System {
   SerialState serial;
   TerminalOptions terminal;
   EditorState editors;
+  FileNameState file_name;
   SendFileState send_file;
   DialogState dialog;
   MenuState menu;

@@ -29,4 +29,8 @@ int PromptFileName(System& sys, FileNameKind kind);
 // straight back to the same list.
 bool FileListReturnPending(const System& sys);
 
+// True when the last prompt's name was picked from the list rather than
+// typed: a picked program name already ends in ".PRG".
+bool FileNameFromList(const System& sys);
+
 }  // namespace kvt

@@ -49,10 +49,10 @@ struct StartCase {
   std::string typed;
   std::vector<std::uint16_t> more_keys;  // after the name's CR
   bool runs;
-  std::string loaded;        // the name the loader read
-  bool keep_registers;       // "R" holds while the program runs
-  std::string message;       // on the screen afterwards
-  bool refused = false;      // the prompt said the name is wrong
+  std::string loaded;    // the name the loader read
+  bool keep_registers;   // "R" holds while the program runs
+  std::string message;   // on the screen afterwards
+  bool refused = false;  // the prompt said the name is wrong
 };
 
 class ProgramStartTest : public ::testing::TestWithParam<StartCase> {};
@@ -138,14 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
                   .loaded = "TWO.PRG",
                   .keep_registers = false,
                   .message = ""},
-        StartCase{.name = "OptionRKeepsTheRegisters",
-                  .files = {{"MYPROG.PRG", "LABEL \"L\"\r\nDISP \"ran\"\r\nGOTO \"L\"\r\nEND \"0\"\r\n"}},
-                  .typed = "MYPROG,R",
-                  .more_keys = {},
-                  .runs = true,
-                  .loaded = "MYPROG.PRG",
-                  .keep_registers = true,
-                  .message = ""}),
+        StartCase{
+            .name = "OptionRKeepsTheRegisters",
+            .files = {{"MYPROG.PRG", "LABEL \"L\"\r\nDISP \"ran\"\r\nGOTO \"L\"\r\nEND \"0\"\r\n"}},
+            .typed = "MYPROG,R",
+            .more_keys = {},
+            .runs = true,
+            .loaded = "MYPROG.PRG",
+            .keep_registers = true,
+            .message = ""}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
 TEST(ProgramStartCancelTest, EscapeGivesTheTerminalBackUntouched) {

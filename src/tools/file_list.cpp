@@ -125,6 +125,9 @@ FileListResult Picked(System& sys, FileListOutcome outcome) {
 FileListResult RunFileList(System& sys, const std::uint8_t* pattern, const char* title,
                            bool allow_keep) {
   FileList& l = sys.file_name.list;
+  // A kept list slides on in its own search, whatever was searched since;
+  // a search the host has dropped meanwhile just ends.
+  if (l.keep_list) sys.platform.find_record = sys.file_name.find_record.data();
   if (!l.keep_list && !Search(sys, pattern)) {
     ShowNoMatch(sys);
     return FileListResult{};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_slots.h"
 #include "tools/file_name_prompt.h"
 #include "tools/prompt_bench.h"
 
@@ -168,6 +169,29 @@ TEST(FileListTest, TSendsSeveralFilesOneAfterAnother) {
   EXPECT_EQ(PatternText(b.sys.startup.upload_pattern), "U*.TXT");
   const std::uint8_t* typed = b.sys.platform.current_file_name.name.data();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(typed)), "U*.TXT");
+}
+
+TEST(FileListTest, AKeptListSlidesOnInItsOwnSearchAfterAnotherOne) {
+  PromptBench b;
+  const std::set<std::string> files = b.MakeFiles("K", 75, ".TXT");
+  b.dir.Write("OTHER.DAT", "x");
+  b.TypeName("K*.TXT");
+  b.keyboard.Type('T');
+  ASSERT_EQ(PromptFileName(b.sys, FileNameKind::kTextUpload), 8);
+  std::set<std::string> reached{b.Name()};
+
+  // Something else searches the directory while the file is sent.
+  std::array<std::uint8_t, host::kFindRecordSize> other{};
+  ASSERT_EQ(FindFirst(b.sys, reinterpret_cast<const std::uint8_t*>("*.DAT"), 0, other), 0);
+
+  b.keyboard.on_take = [&](int, std::uint16_t) { reached.insert(b.Highlighted()); };
+  b.Keys(kKeyDown, 74);
+  b.keyboard.Type(kKeyEnter);
+  ASSERT_EQ(PromptFileName(b.sys, FileNameKind::kTextUpload), 8);
+  reached.insert(b.Name());
+  EXPECT_EQ(reached, files);
+  EXPECT_EQ(b.speaker.beeps(), 0);
+  EXPECT_TRUE(b.sys.file_name.list.dropped);
 }
 
 TEST(FileListTest, TBeepsOutsideTheTextUpload) {

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const kvt::host::Cp932Table table;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   kvt::host::KeyFileParse parse = kvt::host::ParseKeyFile(text, table);
-  if (!parse.error.empty() && !parse.events.empty()) std::abort();
-  for (const kvt::host::KeyEvent& e : parse.events) {
+  if (!parse.error.empty() && !parse.script.empty()) std::abort();
+  for (const kvt::host::KeyEvent& e : parse.script.Events()) {
     switch (e.kind) {
       case kvt::host::KeyEvent::Kind::kKeys:
         if (e.keys.count < 1 || e.keys.count > 2) std::abort();

@@ -64,17 +64,40 @@ TEST_F(StartupProgramTest, ArgumentWithBlanksAroundItGetsTheExtension) {
   EXPECT_EQ(seen.contents, "test");
 }
 
-TEST_F(StartupProgramTest, ArgumentWithTheExtensionGetsItAgain) {
-  rig.dir.Write("TEST.PRG", "test");
-  rig.dir.Write("TEST.PRG.PRG", "twice");
-  ASSERT_TRUE(rig.Start({"TEST.PRG"}));
-  EXPECT_EQ(seen.names, std::vector<std::string>{"TEST.PRG.PRG"});
-  EXPECT_EQ(seen.contents, "twice");
+// A name given with its extension, as shell completion writes it, is read
+// as it is, in any case; a name with another extension still gets ".PRG".
+TEST_F(StartupProgramTest, ArgumentWithItsExtensionIsReadAsGiven) {
+  const struct {
+    const char* argument;
+    const char* name;
+    const char* contents;
+  } cases[] = {
+      {.argument = "TEST.PRG", .name = "TEST.PRG", .contents = "test"},
+      {.argument = "test.prg", .name = "test.prg", .contents = "test"},
+      {.argument = "TEST.Prg", .name = "TEST.Prg", .contents = "test"},
+      {.argument = "TEST.PR", .name = "TEST.PR.PRG", .contents = "short"},
+      {.argument = ".PRG", .name = ".PRG.PRG", .contents = "dot"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    ProgramSeen fresh;
+    g_seen = &fresh;
+    StartupRig one;
+    one.before_start = rig.before_start;
+    one.dir.Write("TEST.PRG", "test");
+    one.dir.Write("TEST.PRG.PRG", "twice");
+    one.dir.Write("TEST.PR.PRG", "short");
+    one.dir.Write(".PRG.PRG", "dot");
+    ASSERT_TRUE(one.Start({c.argument}));
+    EXPECT_EQ(fresh.names, std::vector<std::string>{c.name});
+    EXPECT_EQ(fresh.contents, c.contents);
+  }
+  g_seen = &seen;
 }
 
 TEST_F(StartupProgramTest, AMissingProgramIsPassedOverSilently) {
   rig.dir.Write("AUTOEXEC.PRG", "auto");
-  ASSERT_TRUE(rig.Start({"TEST.PRG"}));  // TEST.PRG.PRG does not exist
+  ASSERT_TRUE(rig.Start({"TEST"}));  // TEST.PRG does not exist
   EXPECT_TRUE(seen.names.empty());
   EXPECT_EQ(rig.Row(1), "00015");
   EXPECT_EQ(rig.sys->platform.file_error_flags[0], 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/shift_jis_tables.h"
@@ -26,10 +27,10 @@ KeyEvent Wait(std::int64_t ms) {
   e.wait = ms * kMilli;
   return e;
 }
-KeyEvent WaitFor(std::string text) {
+KeyEvent WaitFor(std::string_view text) {
   KeyEvent e;
   e.kind = KeyEvent::Kind::kWaitFor;
-  e.text = std::move(text);
+  e.text = text;
   return e;
 }
 
@@ -66,7 +67,7 @@ TEST(KeyFileParserTest, KeysNamesAndWaits) {
   for (const GoodCase& c : cases) {
     KeyFileParse p = ParseKeyFile(c.text, testing::SharedCp932());
     EXPECT_EQ(p.error, "") << c.text;
-    EXPECT_EQ(p.events, c.events) << c.text;
+    EXPECT_EQ(p.script.Events(), c.events) << c.text;
   }
 }
 
@@ -101,7 +102,7 @@ TEST(KeyFileParserTest, MalformedFilesAreRefusedWithThePlace) {
   for (const BadCase& c : cases) {
     KeyFileParse p = ParseKeyFile(c.text, testing::SharedCp932());
     EXPECT_EQ(p.error, c.error) << ::testing::PrintToString(c.text);
-    EXPECT_TRUE(p.events.empty()) << c.text;
+    EXPECT_TRUE(p.script.empty()) << c.text;
   }
 }
 

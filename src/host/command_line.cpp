@@ -143,6 +143,10 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
       }
     } else if (name == "--settings") {
       if (!take_value()) return out;
+      if (value.empty()) {
+        out.error = "option --settings needs a settings string";
+        return out;
+      }
       cl.settings = value;
     } else if (name == "--keys") {
       if (!take_value()) return out;

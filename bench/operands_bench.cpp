@@ -18,15 +18,6 @@ namespace {
 
 constexpr int kOtherDeclarations = 40;
 
-// A letter and a number, as a declaration names its register or label.
-// (Appended rather than concatenated with operator+: GCC 12 reports a false
-// overlap in the inlined copy of "L" + std::to_string(i) at -O3.)
-std::string Numbered(char letter, int number) {
-  std::string name(1, letter);
-  name += std::to_string(number);
-  return name;
-}
-
 struct Program {
   kvt::host::RealClock clock;
   kvt::host::Machine machine{clock};
@@ -37,13 +28,13 @@ struct Program {
   Program(std::uint8_t number, const std::string& operand) {
     kvt::ProgramImage& image = sys.script.image;
     for (int i = 0; i < kOtherDeclarations; ++i) {
-      const std::string label = Numbered('L', i);
+      const std::string label = "L" + std::to_string(i);
       kvt::AppendCommand(image, kvt::kCmdLabel, 0,
                          reinterpret_cast<const std::uint8_t*>(label.data()),
                          static_cast<int>(label.size()));
     }
     for (int i = 1; i <= kvt::kRegisterCount; ++i) {
-      const std::string name = i == kvt::kRegisterCount ? "I" : Numbered('M', i);
+      const std::string name = i == kvt::kRegisterCount ? "I" : "M" + std::to_string(i);
       kvt::AppendCommand(image, kvt::kCmdMem, static_cast<std::uint8_t>(i),
                          reinterpret_cast<const std::uint8_t*>(name.data()),
                          static_cast<int>(name.size()));

@@ -200,5 +200,33 @@ TEST(KvtStartupCommandTest, TheTimeLimitCountsWhileTheKeysAreRead) {
   EXPECT_TRUE(dir.Exists("screen.txt"));
 }
 
+// In a real terminal: a refused start leaves the user's screen as it was,
+// the one line under what was there, and the shell gets status 2.
+TEST(KvtStartupCommandTest, ARefusedStartLeavesTheTerminalAlone) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const struct {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {.arguments = "NOSUCH", .message = "kvt: program NOSUCH.PRG not found"},
+      {.arguments = "--settings B9600,Q1",
+       .message = "kvt: --settings wants a settings string such as B115200,C8,S1,PN,XH, not "
+                  "'B9600,Q1' (try kvt --help)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    TempDirectory dir;
+    TmuxPane pane("cd " + Quote(dir.path()) + " && printf 'before\\n' && " + Quote(KVT_BINARY) +
+                      " --line loopback " + c.arguments + "; echo status=$?; sleep 60",
+                  dir / "tmux.conf", 100, 25);
+    ASSERT_TRUE(Eventually([&] { return pane.Line(2).starts_with("status="); }))
+        << pane.Run("capture-pane -p");
+    EXPECT_EQ(pane.Line(0), "before");
+    EXPECT_EQ(pane.Line(1), c.message);
+    EXPECT_EQ(pane.Line(2), "status=2");
+    for (int row = 3; row < 25; ++row) EXPECT_EQ(pane.Line(row), "") << row;
+  }
+}
+
 }  // namespace
 }  // namespace kvt::test

@@ -83,10 +83,12 @@ std::string NamedProgramText(const std::vector<std::string>& arguments) {
   return text;
 }
 
-// The name in the current file name record, in UTF-8.
+// The name in the current file name record, in UTF-8 (at most three bytes
+// for each Shift-JIS byte).
 std::string RecordName(const CurrentFileName& record) {
   host::NameCodec codec;
-  std::array<char, 4 * kFileNameBufferSize> text{};
+  constexpr std::size_t kUtf8PerByte = 3;
+  std::array<char, kUtf8PerByte * kFileNameBufferSize> text{};
   const int length = codec.ToHost(std::span(record.name.data(), record.length), text);
   return length < 0 ? std::string() : std::string(text.data(), static_cast<std::size_t>(length));
 }

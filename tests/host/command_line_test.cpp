@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace kvt::host {
@@ -82,6 +83,24 @@ TEST(CommandLineTest, MistakesAreReported) {
     EXPECT_FALSE(p.line) << c.error;
     EXPECT_EQ(p.error, c.error);
   }
+}
+
+// A newcomer finds the way out in --help: the menu key, Ctrl-\\ and Z,
+// and the first session of the README last.
+TEST(CommandLineTest, UsageTellsTheWayOutAndTheFirstSession) {
+  const std::string text = UsageText();
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  for (const char* named : {"F1 opens the menu", "Ctrl-\\", "Z, then 1", "--settings TEXT"}) {
+    EXPECT_NE(text.find(named), std::string::npos) << named;
+  }
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE((lines[lines.size() - 2] + lines.back()).find("scripts/run-kvt --line 'exec:bash -i'"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -60,6 +60,28 @@ TEST(KvtStartupCommandTest, AStartUpReportWaitsForTheNextKeyOfTheFile) {
   }
 }
 
+// The keys of the file are there while the start-up files are read, as a
+// user's keys would be: ESC stops the reading of "KVTI", so its choice of
+// COM2 (whose line cannot be opened) is never read.
+TEST(KvtStartupCommandTest, EscapeInTheKeyFileStopsTheSettingsFileAtStartUp) {
+  const struct {
+    const char* keys;
+    int status;
+  } cases[] = {
+      {.keys = "", .status = 1},
+      {.keys = "<ESC>", .status = 124},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TempDirectory dir;
+    dir.Write("KVTI", "*M\r\n2\r\n");
+    dir.Write("keys.txt", c.keys);
+    const Outcome out = RunKvt(dir, "--headless --keys keys.txt --com1 loopback --com2 " +
+                                        Quote(dir / "no-such-tty") + " --timeout 1");
+    EXPECT_EQ(out.status, c.status) << out.stderr_text;
+  }
+}
+
 // A name the user typed and mistyped ends kvt with one line naming the
 // file, before the screen is touched: no dump is written, and without a
 // terminal the message is still the program's, not the terminal's.

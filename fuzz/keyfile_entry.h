@@ -18,8 +18,8 @@ inline const char* RunKeyFileInput(const std::uint8_t* data, std::size_t size) {
   static const host::Cp932Table table;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const host::KeyFileParse parse = host::ParseKeyFile(text, table);
-  if (!parse.error.empty() && !parse.events.empty()) return "a refused file still gives events";
-  for (const host::KeyEvent& e : parse.events) {
+  if (!parse.error.empty() && !parse.script.empty()) return "a refused file still gives events";
+  for (const host::KeyEvent& e : parse.script.Events()) {
     switch (e.kind) {
       case host::KeyEvent::Kind::kKeys:
         if (e.keys.count < 1 || e.keys.count > 2) return "an event holds no key or too many";

@@ -2,21 +2,26 @@
 // start-up and the terminal loop until the user quits.
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "console/console_dos_console.h"
 #include "console/console_text_sink.h"
 #include "core/startup.h"
+#include "core/startup_program.h"
 #include "core/system.h"
 #include "core/terminal_loop.h"
 #include "host/clock/clock.h"
 #include "host/command_line.h"
+#include "host/dos/name_codec.h"
 #include "host/dos/posix_dos.h"
 #include "host/keyboard/key_file_keyboard.h"
 #include "host/keyboard/key_file_parser.h"
@@ -32,6 +37,7 @@
 #include "host/video/terminal_renderer.h"
 #include "host/video/terminal_session.h"
 #include "host/video/video_memory.h"
+#include "serial/line_settings.h"
 
 namespace {
 
@@ -40,14 +46,6 @@ using namespace kvt;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitTimeout = 124;
-
-// Headless keys are held back until the terminal loop starts: the start-up
-// files are read with no key pressed.
-class NoKeys final : public host::KeyboardBios {
- public:
-  std::optional<std::uint16_t> PeekKey() override { return std::nullopt; }
-  std::uint16_t ReadKey() override { return 0; }
-};
 
 // After a normal end the user's terminal leaves the alternate screen; the
 // last screen's text (the end banner) is written to it once more, so it
@@ -60,41 +58,116 @@ void LeaveLastScreen(const host::VideoMemory& video, const host::CellGlyphs& gly
   std::fflush(stdout);
 }
 
-void WriteScreenDump(const std::string& path, const host::Renderer& renderer) {
+void WriteScreenDump(const std::string& path, const std::string& dump) {
   if (path.empty()) return;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << renderer.Dump();
+  out << dump;
   if (!out) std::fprintf(stderr, "kvt: %s: cannot write the screen dump\n", path.c_str());
 }
 
+// The open failure as start-up met it. COM2 is opened only when "KVTI"
+// chose it with "*M", which the command line does not show, so that is
+// said with the line's name.
+std::string OpenFailure(const std::string& error, const host::CommandLine& cl, int com_port) {
+  if (com_port < 2) return error;
+  const std::string chosen = " (COM2, chosen by KVTI *M)";
+  if (error.starts_with(cl.com2 + ":")) return cl.com2 + chosen + error.substr(cl.com2.size());
+  return cl.com2 + chosen + ": " + error;
+}
+
+// The program the command line names, as the user typed it, for messages.
+std::string NamedProgramText(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& a : arguments) text += (text.empty() ? "" : " ") + a;
+  return text;
+}
+
+// The name in the current file name record, in UTF-8 (at most three bytes
+// for each Shift-JIS byte).
+std::string RecordName(const CurrentFileName& record) {
+  host::NameCodec codec;
+  constexpr std::size_t kUtf8PerByte = 3;
+  std::array<char, kUtf8PerByte * kFileNameBufferSize> text{};
+  const int length = codec.ToHost(std::span(record.name.data(), record.length), text);
+  return length < 0 ? std::string() : std::string(text.data(), static_cast<std::size_t>(length));
+}
+
+const std::uint8_t* Bytes(const std::string& text) {
+  return reinterpret_cast<const std::uint8_t*>(text.data());
+}
+
 int Run(const host::CommandLine& cl) {
+  // Signals end kvt with its devices released; a terminal session's own
+  // handlers do that while it is active.
+  host::ReleaseExclusiveOnSignals();
+  // The run's time limit counts from here, the key file's reading included.
+  host::RealClock clock;
+  host::Nanos run_end = host::kNoDeadline;
+  if (cl.timeout_seconds) {
+    run_end = clock.Now() + static_cast<host::Nanos>(std::llround(
+                                *cl.timeout_seconds * static_cast<double>(host::kSecond)));
+  }
   host::Cp932Table table;
   if (!table.ok()) {
     std::fprintf(stderr, "kvt: the C library cannot convert code page 932\n");
     return kExitFailure;
   }
-  std::vector<host::KeyEvent> keys;
+  host::Machine machine(clock);
+  host::CellGlyphs glyphs(table);
+  host::VideoMemory video;
+
+  host::KeyScript keys;
   if (cl.headless && !cl.keys_file.empty()) {
     std::string text, error;
-    if (!host::ReadKeyFileText(cl.keys_file, text, error)) {
-      std::fprintf(stderr, "kvt: %s\n", error.c_str());
-      return kExitUsage;
+    switch (host::ReadKeyFileText(cl.keys_file, text, error, clock, run_end)) {
+      case host::KeyFileRead::kRead:
+        break;
+      case host::KeyFileRead::kFailed:
+        std::fprintf(stderr, "kvt: %s\n", error.c_str());
+        return kExitUsage;
+      case host::KeyFileRead::kTimedOut:
+        WriteScreenDump(cl.screen_dump, host::DumpScreen(video, glyphs));
+        return kExitTimeout;
     }
     host::KeyFileParse parsed = host::ParseKeyFile(text, table);
     if (!parsed.error.empty()) {
       std::fprintf(stderr, "kvt: %s: %s\n", cl.keys_file.c_str(), parsed.error.c_str());
       return kExitUsage;
     }
-    keys = std::move(parsed.events);
+    keys = std::move(parsed.script);
   }
 
-  // Signals end kvt with its devices released; a terminal session's own
-  // handlers do that while it is active.
-  host::ReleaseExclusiveOnSignals();
-  host::RealClock clock;
-  host::Machine machine(clock);
-  host::CellGlyphs glyphs(table);
-  host::VideoMemory video;
+  host::LinePorts ports(machine, cl.com1, cl.com2, cl.uart);
+  System sys(Host{.clock = &clock, .machine = &machine, .video = &video, .port_opener = &ports});
+  ConsoleDosConsole dos_console(sys);
+  host::PosixDos dos(machine, cl.drives, cl.arguments, &dos_console);
+  sys.host.dos = &dos;
+  ConsoleTextSink text_sink(sys);
+  sys.platform.text_sink = &text_sink;
+
+  // What the command line asks for is checked before the screen is taken.
+  const std::string settings = cl.settings ? host::SystemSettingsText(*cl.settings) : "";
+  if (cl.settings && !ParseSettingsString(sys, std::span(Bytes(settings), settings.size()),
+                                          SettingsPurpose::kCheck)) {
+    std::fprintf(stderr,
+                 "kvt: --settings wants a settings string such as B115200,C8,S1,PN,XH, not "
+                 "'%s' (try kvt --help)\n",
+                 cl.settings->c_str());
+    return kExitUsage;
+  }
+  switch (FindNamedProgram(sys)) {
+    case NamedProgram::kNone:
+    case NamedProgram::kFound:
+      break;
+    case NamedProgram::kMissing:
+      std::fprintf(stderr, "kvt: program %s not found\n",
+                   RecordName(sys.platform.current_file_name).c_str());
+      return kExitUsage;
+    case NamedProgram::kTooLong:
+      std::fprintf(stderr, "kvt: program name too long: %s\n",
+                   NamedProgramText(cl.arguments).c_str());
+      return kExitUsage;
+  }
 
   host::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
   std::unique_ptr<host::Renderer> renderer;
@@ -109,43 +182,35 @@ int Run(const host::CommandLine& cl) {
     renderer = std::make_unique<host::TerminalRenderer>(video, glyphs, session, clock);
   }
   machine.Attach(*renderer);
+  sys.host.status = renderer.get();
   host::Speaker speaker(*renderer);
   speaker.Map(machine.ports());
 
-  NoKeys no_keys;
+  // Keys from the start of the run: a key wait at start-up takes the next
+  // key of the file, as a user's key would.
   std::unique_ptr<host::TerminalKeyboard> terminal_keyboard;
-  if (!cl.headless) {
+  std::optional<host::KeyFileKeyboard> key_file;
+  if (cl.headless) {
+    key_file.emplace(std::move(keys), machine, video, glyphs);
+    machine.Attach(*key_file);
+    sys.host.keyboard = &*key_file;
+  } else {
     terminal_keyboard =
         std::make_unique<host::TerminalKeyboard>(session.in_fd(), machine, table, *renderer);
     machine.Attach(*terminal_keyboard);
+    sys.host.keyboard = terminal_keyboard.get();
   }
-
-  host::LinePorts ports(machine, cl.com1, cl.com2, cl.uart);
-  System sys(Host{.clock = &clock,
-                  .machine = &machine,
-                  .video = &video,
-                  .keyboard = cl.headless ? static_cast<host::KeyboardBios*>(&no_keys)
-                                          : terminal_keyboard.get(),
-                  .port_opener = &ports,
-                  .status = renderer.get()});
-  ConsoleDosConsole dos_console(sys);
-  host::PosixDos dos(machine, cl.drives, cl.arguments, &dos_console);
-  sys.host.dos = &dos;
-  ConsoleTextSink text_sink(sys);
-  sys.platform.text_sink = &text_sink;
 
   // The end of the run, however it comes: the last screen drawn and
   // dumped, the user's terminal given back.
   auto finish = [&] {
     renderer->Flush();
-    WriteScreenDump(cl.screen_dump, *renderer);
+    WriteScreenDump(cl.screen_dump, renderer->Dump());
     session.Stop();
   };
   std::optional<host::RunDeadline> deadline;
-  if (cl.timeout_seconds) {
-    const host::Nanos span = static_cast<host::Nanos>(
-        std::llround(*cl.timeout_seconds * static_cast<double>(host::kSecond)));
-    deadline.emplace(clock.Now() + span, [&] {
+  if (run_end != host::kNoDeadline) {
+    deadline.emplace(run_end, [&] {
       finish();
       std::fflush(nullptr);
       host::ReleaseExclusiveDevices();
@@ -156,15 +221,12 @@ int Run(const host::CommandLine& cl) {
 
   if (!Startup(sys)) {
     finish();
-    std::fprintf(stderr, "kvt: %s\n", ports.error().c_str());
+    std::fprintf(stderr, "kvt: %s\n", OpenFailure(ports.error(), cl, sys.startup.com_port).c_str());
     return kExitFailure;
   }
-
-  std::optional<host::KeyFileKeyboard> key_file;
-  if (cl.headless) {
-    key_file.emplace(std::move(keys), machine, video, glyphs);
-    machine.Attach(*key_file);
-    sys.host.keyboard = &*key_file;
+  // The command line's settings come after those of "KVTI", so they win.
+  if (cl.settings) {
+    ParseSettingsString(sys, std::span(Bytes(settings), settings.size()), SettingsPurpose::kApply);
   }
 
   TerminalLoop(sys);

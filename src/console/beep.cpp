@@ -19,7 +19,30 @@ constexpr std::uint32_t kToneHz = 1'000;
 constexpr std::uint8_t kGateAndSpeaker = 0x03;
 constexpr std::uint8_t kToneHundredths = 6;
 
+void SpeakerOff(host::Machine& machine) {
+  machine.Out(kSpeakerPort, machine.In(kSpeakerPort) & static_cast<std::uint8_t>(~kGateAndSpeaker));
+}
+
 }  // namespace
+
+bool BeepTone::EndAt(host::Machine& machine, host::Nanos end) {
+  if (!machine.Attach(*this)) return false;
+  machine_ = &machine;
+  if (end_ == host::kNoDeadline || end > end_) end_ = end;
+  machine.TimedAt(end_);
+  return true;
+}
+
+void BeepTone::Timed(host::Nanos now) {
+  if (end_ == host::kNoDeadline) return;
+  if (now < end_) {
+    machine_->TimedAt(end_);  // another device's time came first
+    return;
+  }
+  // Cleared first: the port write is a safe point that may look here again.
+  end_ = host::kNoDeadline;
+  SpeakerOff(*machine_);
+}
 
 void Beep(System& sys) {
   if (sys.startup.beep_off) return;
@@ -31,9 +54,15 @@ void Beep(System& sys) {
   machine.Out(kTimerChannel2Port, static_cast<std::uint8_t>(divisor & 0xFF));
   machine.Out(kTimerChannel2Port, static_cast<std::uint8_t>(divisor >> 8));
   machine.EnableInterrupts();
+  // The end is set before the speaker goes on, so that the end of a tone
+  // still sounding cannot switch this one off at the port access.
+  const bool timed = sys.console.tone.EndAt(machine, machine.clock().Now() + BeepTone::kLength);
   machine.Out(kSpeakerPort, machine.In(kSpeakerPort) | kGateAndSpeaker);
-  DelayHundredths(sys, kToneHundredths);
-  machine.Out(kSpeakerPort, machine.In(kSpeakerPort) & static_cast<std::uint8_t>(~kGateAndSpeaker));
+  // Without a device to end it, the tone is waited out here.
+  if (!timed) {
+    DelayHundredths(sys, kToneHundredths);
+    SpeakerOff(machine);
+  }
 }
 
 }  // namespace kvt

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "console/beep.h"
 #include "console/line_input_state.h"
 
 namespace kvt {
@@ -99,6 +100,9 @@ struct ConsoleState {
 
   // Line input editor.
   LineInputState line_input;
+
+  // The end of the speaker's tone.
+  BeepTone tone;
 };
 
 }  // namespace kvt

@@ -1,9 +1,14 @@
 #include "core/info_screens.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
+
 #include "console/console_text_sink.h"
 #include "console/terminal_output.h"
 #include "core/dialogs.h"
 #include "core/system.h"
+#include "host/uart/uart.h"
 #include "platform/file_errors.h"
 
 namespace kvt {
@@ -29,6 +34,27 @@ const std::uint8_t* Text(const char* s) {
   return reinterpret_cast<const std::uint8_t*>(s);
 }
 
+// Room for the port's host line after "COM1  " on the help screen's row.
+constexpr std::size_t kHostLineWidth = 70;
+
+// The host line of the port in use, as the user named it, and what it
+// takes to reach its far side (a pty's slave path). Host names are UTF-8:
+// what is not plain ASCII shows as "?", so nothing in them acts on the
+// screen.
+std::array<std::uint8_t, kHostLineWidth> HostLineText(System& sys) {
+  std::array<std::uint8_t, kHostLineWidth> out{};
+  if (sys.host.uart == nullptr) return out;
+  const host::Line& line = sys.host.uart->line();
+  std::string text = line.Name();
+  if (const std::string detail = line.Detail(); !detail.empty()) text += "  " + detail;
+  const std::size_t n = std::min(text.size(), out.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    out[i] = b >= 0x20 && b < 0x7F ? b : '?';
+  }
+  return out;
+}
+
 }  // namespace
 
 void HelpScreen(System& sys) {
@@ -45,7 +71,9 @@ void HelpScreen(System& sys) {
   SetCursorFrom1(sys, 15, 2);
   PrintCounted(sys, sys.startup.shell_path.data(), 0, kShellPathSize - 1);
   SetCursorFrom1(sys, 17, 2);
-  PrintString(sys, Text(sys.startup.com_port <= 1 ? "COM1" : "COM2"));
+  PrintString(sys, Text(sys.startup.com_port <= 1 ? "COM1  " : "COM2  "));
+  const std::array<std::uint8_t, kHostLineWidth> host_line = HostLineText(sys);
+  PrintCounted(sys, host_line.data(), 0, static_cast<int>(host_line.size()));
   WaitForKey(sys, kEsc);
   RestoreScreen(sys);
 }

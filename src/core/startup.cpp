@@ -7,9 +7,9 @@
 #include "console/terminal_output.h"
 #include "core/kvti_parser.h"
 #include "core/kvti_target.h"
+#include "core/startup_program.h"
 #include "core/system.h"
 #include "host/uart/port_opener.h"
-#include "platform/command_tail.h"
 #include "platform/file_slots.h"
 #include "script/program_loader.h"
 #include "serial/line_settings.h"
@@ -38,25 +38,6 @@ void SetCurrentFileName(System& sys, const char* name) {
   record.name.fill(0);
   std::memcpy(record.name.data(), name, length);
   record.length = static_cast<std::uint8_t>(length);
-}
-
-// The program name from the command tail, with ".PRG" put in place of the
-// tail's CR. Returns false when a name was given that the 58-byte record
-// cannot hold with its extension: such a name is refused rather than cut,
-// so that no other file is read in its place.
-bool TakeProgramName(System& sys) {
-  std::array<std::uint8_t, 128> tail{};
-  CommandTailResult read = ReadCommandTail(sys, tail, static_cast<int>(tail.size()) - 1);
-  if (read.result == 1 || (read.result == 0 && read.count == 0)) return true;
-  constexpr char kExtension[] = ".PRG";
-  constexpr int kExtensionLength = 4;
-  if (read.result != 0 || read.count + kExtensionLength + 1 > kFileNameBufferSize) return false;
-  CurrentFileName& record = sys.platform.current_file_name;
-  record.name.fill(0);
-  std::memcpy(record.name.data(), tail.data(), static_cast<std::size_t>(read.count));
-  std::memcpy(record.name.data() + read.count, kExtension, kExtensionLength);
-  record.length = static_cast<std::uint8_t>(read.count + kExtensionLength);
-  return true;
 }
 
 // The readers of the two start-up files the file sender reads.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace kvt::host {
 
@@ -32,13 +33,17 @@ bool ParseSeconds(const std::string& text, double& out) {
 
 std::string UsageText() {
   return "Usage: kvt [OPTIONS] [PROGRAM]\n"
-         "Serial communication terminal. PROGRAM is a script started at start-up\n"
-         "(\".PRG\" is appended); without it AUTOEXEC.PRG is tried.\n"
+         "Serial communication terminal. PROGRAM is a script started at start-up:\n"
+         "NAME or NAME.PRG reads NAME.PRG; without it AUTOEXEC.PRG runs if there is one.\n"
          "\n"
          "  --line SPEC         line of both ports\n"
          "  --com1 SPEC         line of COM1 (default /dev/ttyS0)\n"
          "  --com2 SPEC         line of COM2 (default /dev/ttyS1)\n"
-         "  --drive X=DIR       map DOS drive X: to a host directory (default: every drive is /)\n"
+         "  --settings TEXT     line settings as KVTI's *R takes them, applied after KVTI:\n"
+         "                      e.g. B115200,C8,S1,PN,XH (baud; 7 or 8 data bits; 1 or 2\n"
+         "                      stop bits; parity N, YE even, YO odd; flow N, Y XON/XOFF,\n"
+         "                      H RTS/CTS)\n"
+         "  --drive X=DIR       map DOS drive X: to a host directory (default: all are /)\n"
          "  --uart 8250|16550   UART model (default 16550: with FIFO)\n"
          "  --headless          no terminal; keys come from --keys\n"
          "  --keys FILE         key file for headless mode (- for stdin)\n"
@@ -47,7 +52,29 @@ std::string UsageText() {
          "  --help              show this text\n"
          "  --version           show the version\n"
          "\n"
-         "Line SPEC: a device path (/dev/ttyUSB0), pty, exec:COMMAND, tcp:HOST:PORT, loopback.\n";
+         "Line SPEC: a device path (/dev/ttyUSB0), pty, exec:COMMAND, tcp:HOST:PORT, loopback.\n"
+         "\n"
+         "Keys: F1 opens the menu, and so does Ctrl-\\ (the menu's own key: a menu letter\n"
+         "typed with it picks that item). In the menu Z, then 1, ends kvt; ESC closes it.\n"
+         "Every other key goes to the line, Ctrl-A, Ctrl-T, Ctrl-] and ~. among them.\n"
+         "\n"
+         "A first session, as in the README: scripts/run-kvt --line 'exec:bash -i' runs a\n"
+         "shell on the line; type exit to end it, then F1, Z, 1 to leave kvt.\n";
+}
+
+std::string SystemSettingsText(const std::string& text) {
+  constexpr std::string_view kFull = "B115200";
+  std::string out;
+  std::size_t field = 0;
+  while (field <= text.size()) {
+    std::size_t comma = text.find(',', field);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string_view value = std::string_view(text).substr(field, comma - field);
+    out += value == kFull ? std::string_view("B11520") : value;
+    if (comma < text.size()) out += ',';
+    field = comma + 1;
+  }
+  return out;
 }
 
 ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
@@ -114,6 +141,13 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         out.error = "--uart wants 8250 or 16550, not '" + value + "'";
         return out;
       }
+    } else if (name == "--settings") {
+      if (!take_value()) return out;
+      if (value.empty()) {
+        out.error = "option --settings needs a settings string";
+        return out;
+      }
+      cl.settings = value;
     } else if (name == "--keys") {
       if (!take_value()) return out;
       cl.keys_file = value;

@@ -21,6 +21,9 @@ struct CommandLine {
   std::string com2 = "/dev/ttyS1";
   std::vector<DriveMapping> drives;
   UartModel uart = UartModel::k16550A;
+  // A settings string, as the "*R" value of the settings file takes it;
+  // checked and applied by the system.
+  std::optional<std::string> settings;
   bool headless = false;
   std::string keys_file;    // "-" for stdin
   std::string screen_dump;  // empty: none
@@ -39,5 +42,11 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv);
 
 // The usage text printed by --help.
 std::string UsageText();
+
+// The settings string of --settings as the system's parser takes it: the
+// rate 115200 written out in full ("B115200", as users write it) becomes
+// the five characters the system writes it with ("B11520"); the rest is
+// left as given.
+std::string SystemSettingsText(const std::string& text);
 
 }  // namespace kvt::host

@@ -97,17 +97,22 @@ void ReportReadError(System& sys) {
 enum class ReadOutcome : std::uint8_t { kEnd, kLoadError, kReadError };
 
 // Reads the file chunk by chunk, one line at a time into the image, up to
-// the end of the file or a Ctrl-Z; bytes after the last CR are not a line.
+// the end of the file or a Ctrl-Z; bytes after the last line end are not a
+// line. A line ends at CR, or at an LF that does not follow a CR, so a file
+// written with LF alone reads as the same file with CR LF.
 ReadOutcome ReadProgram(System& sys, SourceLine& line) {
   std::array<std::uint8_t, kChunkSize> chunk{};
+  std::uint8_t previous = 0;
   for (;;) {
     const FileCount read = FileRead(sys, kSlotLoader, chunk.data(), kChunkSize);
     if (read.result != 0) return ReadOutcome::kReadError;
     if (read.count == 0) return ReadOutcome::kEnd;
     for (int i = 0; i < read.count; ++i) {
       const std::uint8_t b = chunk[i];
+      const bool bare_lf = b == kLf && previous != kCr;
+      previous = b;
       if (b == kSub) return ReadOutcome::kEnd;
-      if (b == kCr) {
+      if (b == kCr || bare_lf) {
         if (StoreProgramLine(sys, line) == LineOutcome::kFailed) return ReadOutcome::kLoadError;
         line.length = 0;
         continue;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "console/console_fixture.h"
@@ -40,8 +41,20 @@ struct BeepTest : ::testing::Test {
   }
 };
 
+// The ports of the speaker while it is on: 61h with gate and speaker set.
+bool SpeakerOn(const SpeakerPorts& ports) {
+  return (ports.port61 & 0x03) == 0x03;
+}
+
 TEST_F(BeepTest, ProgramsChannel2ForOneKilohertzWithInterruptsDisabled) {
+  const host::Nanos start = b.clock.Peek();
   Beep(b.sys);
+  // Beep returns with the tone sounding: it does not wait it out.
+  EXPECT_LT(b.clock.Peek() - start, host::kMilli);
+  ASSERT_EQ(ports.writes.size(), 4u);
+  EXPECT_TRUE(SpeakerOn(ports));
+  // The tone ends at its time, wherever the system is waiting then.
+  b.machine.WaitUntil(b.clock.Peek() + 200 * host::kMilli);
   ASSERT_EQ(ports.writes.size(), 5u);
   const std::uint16_t divisor = 1193;  // 1,193,180 / 1,000
   const struct {
@@ -61,11 +74,47 @@ TEST_F(BeepTest, ProgramsChannel2ForOneKilohertzWithInterruptsDisabled) {
     EXPECT_EQ(ports.writes[i].interrupts_enabled, expected[i].interrupts_enabled) << i;
   }
   EXPECT_TRUE(b.machine.InterruptsEnabled());
-  // More than six hundredths of the DOS clock pass with the speaker on;
-  // the clock moves in ticks of about 5.5 hundredths.
+  // Six hundredths of a second with the speaker on.
   const host::Nanos on = ports.writes[4].at - ports.writes[3].at;
-  EXPECT_GT(on, 60 * host::kMilli);
-  EXPECT_LT(on, 200 * host::kMilli);
+  EXPECT_GE(on, 60 * host::kMilli);
+  EXPECT_LT(on, 61 * host::kMilli);
+}
+
+// A peer that rings the bell fifty times before its text: the text is on
+// the screen at once, and the fifty beeps are one tone that ends sixty
+// milliseconds after the last of them (an on-edge of the speaker is one
+// ring of the user's bell).
+TEST_F(BeepTest, BelsInARowExtendOneToneAndHoldNothing) {
+  const host::Nanos start = b.clock.Peek();
+  b.Feed(std::string(50, '\x07') + "after the bells");
+  EXPECT_EQ(b.Text(0, 0, 15), "after the bells");
+  EXPECT_LT(b.clock.Peek() - start, 5 * host::kMilli);  // not 50 times 110 ms
+  EXPECT_TRUE(SpeakerOn(ports));
+  int off_edges = 0;
+  for (const SpeakerPorts::Write& w : ports.writes) {
+    if (w.port == 0x61 && (w.value & 0x03) == 0) ++off_edges;
+  }
+  EXPECT_EQ(off_edges, 0);
+  const host::Nanos last_on = ports.writes.back().at;
+
+  b.machine.WaitUntil(b.clock.Peek() + 200 * host::kMilli);
+  EXPECT_FALSE(SpeakerOn(ports));
+  const SpeakerPorts::Write& off = ports.writes.back();
+  EXPECT_EQ(off.port, 0x61);
+  EXPECT_EQ(off.value, 0x30);
+  EXPECT_GE(off.at - last_on, 60 * host::kMilli);
+  EXPECT_LT(off.at - last_on, 61 * host::kMilli);
+}
+
+// The idle wait ends when the tone does: a system that waits for a key
+// with the speaker on is woken to switch it off.
+TEST_F(BeepTest, TheIdleWaitEndsForTheEndOfTheTone) {
+  Beep(b.sys);
+  const host::Nanos on = b.clock.Peek();
+  b.machine.Idle();
+  EXPECT_FALSE(SpeakerOn(ports));
+  EXPECT_GE(b.clock.Peek() - on, 60 * host::kMilli);
+  EXPECT_LT(b.clock.Peek() - on, 61 * host::kMilli);
 }
 
 TEST_F(BeepTest, BeepOffIsSilent) {
@@ -77,7 +126,7 @@ TEST_F(BeepTest, BeepOffIsSilent) {
 
 TEST_F(BeepTest, BelBeepsAndWritesNothing) {
   TerminalOutput(b.sys, 0x07);
-  EXPECT_EQ(ports.writes.size(), 5u);
+  EXPECT_TRUE(SpeakerOn(ports));
   EXPECT_EQ(b.video.At(0, 0).ch, ' ');
   EXPECT_EQ(b.sys.console.cursor.column, 0);
 }

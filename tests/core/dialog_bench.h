@@ -105,13 +105,15 @@ class ScriptedKeyboard final : public host::KeyboardBios {
   bool spun_ = false;
 };
 
-// Timer channel 2 and port 61h: a beep is the speaker gate switched on.
+// Timer channel 2 and port 61h: a beep is the speaker gate switched on;
+// a beep while a tone sounds (which lengthens that tone) writes it on again
+// and counts too.
 class SpeakerCounter final : public host::PortDevice {
  public:
   std::uint8_t In(std::uint16_t port) override { return port == 0x61 ? port61_ : 0xFF; }
   void Out(std::uint16_t port, std::uint8_t value) override {
     if (port != 0x61) return;
-    if ((value & 0x03) == 0x03 && (port61_ & 0x03) != 0x03) ++beeps_;
+    if ((value & 0x03) == 0x03) ++beeps_;
     port61_ = value;
   }
   int beeps() const { return beeps_; }

@@ -9,34 +9,12 @@
 #include <sstream>
 #include <string>
 
+#include "support/kvt_run.h"
 #include "support/temp_directory.h"
 #include "support/tmux_pane.h"
 
 namespace kvt::test {
 namespace {
-
-struct Outcome {
-  int status = -1;  // exit status, or -1 when it did not exit
-  std::string stderr_text;
-};
-
-// Runs kvt in the directory with the arguments; stderr is kept.
-Outcome RunKvt(const TempDirectory& dir, const std::string& arguments) {
-  const std::string command = "cd " + Quote(dir.path()) + " && " + Quote(KVT_BINARY) + " " +
-                              arguments + " </dev/null 2>" + Quote(dir / "stderr.txt");
-  const int raw = std::system(command.c_str());
-  Outcome out;
-  if (WIFEXITED(raw)) out.status = WEXITSTATUS(raw);
-  out.stderr_text = dir.Read("stderr.txt");
-  return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST(KvtCommandTest, HeadlessKeysComeBackThroughTheLoopbackOntoTheScreen) {
   TempDirectory dir;

@@ -363,7 +363,7 @@ TEST_F(MainMenuTest, HelpScreenShowsTheShellAndThePort) {
     EXPECT_EQ(b.Row(12), " [P Dn] = Backlog");
     EXPECT_EQ(b.Attr(1, 1), 0x0E);  // bright yellow
     EXPECT_EQ(b.Row(14), std::string(" ") + shell);
-    EXPECT_EQ(b.Row(16), " COM2");
+    EXPECT_EQ(b.Row(16), " COM2  fake");  // the port and its host line
   });
   Turn();
   testing::ExpectSameScreen(before, b.Snapshot());
@@ -373,7 +373,7 @@ TEST_F(MainMenuTest, HelpScreenShowsComOneForPortOne) {
   Keys({testing::kKeyF1, 's', testing::kKeyEsc});
   AtKey(3, [this] {
     EXPECT_EQ(b.Row(14), " C:\\COMMAND.COM");
-    EXPECT_EQ(b.Row(16), " COM1");
+    EXPECT_EQ(b.Row(16), " COM1  fake");
   });
   Turn();
 }

@@ -47,6 +47,7 @@ class StartupRig {
                      .video = &video,
                      .keyboard = &keyboard,
                      .port_opener = &*ports});
+    if (before_start) before_start(*sys);
     return Startup(*sys);
   }
 
@@ -68,6 +69,9 @@ class StartupRig {
   std::optional<host::PosixDos> dos;
   std::optional<host::LinePorts> ports;
   std::optional<System> sys;
+  // Runs on the system made for the start, before Startup: what kvt does
+  // between building the system and starting it.
+  void (*before_start)(System& sys) = nullptr;
 
  private:
   std::string old_cwd_;

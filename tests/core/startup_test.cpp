@@ -27,8 +27,8 @@ std::string Showing(const std::string& text) {
   return "DISP \"" + text + "\"\r\nEND \"0\"\r\n";
 }
 
-class StartupProgramTest : public ::testing::Test {
- protected:
+// A start-up with its rig, and what the loaded program showed.
+struct ProgramRun {
   // Runs the loaded program to its end; returns what it showed under the
   // banner and the write delay, or "(none)" when no program was loaded.
   std::string Shown() {
@@ -38,6 +38,8 @@ class StartupProgramTest : public ::testing::Test {
   }
   StartupRig rig;
 };
+
+class StartupProgramTest : public ::testing::Test, public ProgramRun {};
 
 TEST_F(StartupProgramTest, NoArgumentReadsAutoexec) {
   rig.dir.Write("AUTOEXEC.PRG", Showing("auto"));
@@ -53,16 +55,32 @@ TEST_F(StartupProgramTest, ArgumentWithBlanksAroundItGetsTheExtension) {
   EXPECT_EQ(Shown(), "test");
 }
 
-TEST_F(StartupProgramTest, ArgumentWithTheExtensionGetsItAgain) {
-  rig.dir.Write("TEST.PRG", Showing("test"));
-  rig.dir.Write("TEST.PRG.PRG", Showing("twice"));
-  ASSERT_TRUE(rig.Start({"TEST.PRG"}));
-  EXPECT_EQ(Shown(), "twice");
+// A name given with its extension, as shell completion writes it, is read
+// as it is, in any case; a name with another extension still gets ".PRG".
+TEST_F(StartupProgramTest, ArgumentWithItsExtensionIsReadAsGiven) {
+  const struct {
+    const char* argument;
+    const char* contents;
+  } cases[] = {
+      {.argument = "TEST.PRG", .contents = "test"}, {.argument = "test.prg", .contents = "test"},
+      {.argument = "TEST.Prg", .contents = "test"}, {.argument = "TEST.PR", .contents = "short"},
+      {.argument = ".PRG", .contents = "dot"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    ProgramRun one;
+    one.rig.dir.Write("TEST.PRG", Showing("test"));
+    one.rig.dir.Write("TEST.PRG.PRG", Showing("twice"));
+    one.rig.dir.Write("TEST.PR.PRG", Showing("short"));
+    one.rig.dir.Write(".PRG.PRG", Showing("dot"));
+    ASSERT_TRUE(one.rig.Start({c.argument}));
+    EXPECT_EQ(one.Shown(), c.contents);
+  }
 }
 
 TEST_F(StartupProgramTest, AMissingProgramIsPassedOverSilently) {
   rig.dir.Write("AUTOEXEC.PRG", Showing("auto"));
-  ASSERT_TRUE(rig.Start({"TEST.PRG"}));  // TEST.PRG.PRG does not exist
+  ASSERT_TRUE(rig.Start({"TEST"}));  // TEST.PRG does not exist
   EXPECT_EQ(Shown(), "(none)");
   EXPECT_EQ(rig.Row(1), "00015");
   EXPECT_EQ(rig.sys->platform.file_error_flags[0], 0);

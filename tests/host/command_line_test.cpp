@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace kvt::host {
@@ -35,11 +36,31 @@ TEST(CommandLineTest, OptionsAndProgramArguments) {
   ASSERT_TRUE(cl.timeout_seconds);
   EXPECT_DOUBLE_EQ(*cl.timeout_seconds, 2.5);
   EXPECT_EQ(cl.uart, UartModel::k8250);
+  EXPECT_FALSE(cl.settings);
   ASSERT_EQ(cl.drives.size(), 1u);
   EXPECT_EQ(cl.drives[0].letter, 'A');
   EXPECT_EQ(cl.drives[0].directory, "/tmp/x");
   // Everything after the program name is its own.
   EXPECT_EQ(cl.arguments, (std::vector<std::string>{"TEST", "--keys", "y"}));
+}
+
+TEST(CommandLineTest, SettingsAreKeptAsGivenForTheSystemToRead) {
+  ParseOutcome p = Parse({"--settings", "B19200,C7,S2,PYE"});
+  ASSERT_TRUE(p.line) << p.error;
+  EXPECT_EQ(p.line->settings, "B19200,C7,S2,PYE");
+  // The full rate 115200 becomes the system's five characters; the rest
+  // stays as given, malformed or not.
+  const struct {
+    const char* given;
+    const char* system;
+  } cases[] = {
+      {.given = "B115200,C8,S1,PN,XH", .system = "B11520,C8,S1,PN,XH"},
+      {.given = "C8,B115200", .system = "C8,B11520"},
+      {.given = "B11520", .system = "B11520"},
+      {.given = "B1152000", .system = "B1152000"},
+      {.given = "B9600,,C8,", .system = "B9600,,C8,"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SystemSettingsText(c.given), c.system) << c.given;
 }
 
 TEST(CommandLineTest, MistakesAreReported) {
@@ -54,12 +75,32 @@ TEST(CommandLineTest, MistakesAreReported) {
       {{"--drive", "C:/tmp"}, "--drive wants X=DIR, not 'C:/tmp'"},
       {{"--timeout", "soon"}, "--timeout wants a number of seconds, not 'soon'"},
       {{"--timeout", "-1"}, "--timeout wants a number of seconds, not '-1'"},
+      {{"--settings", ""}, "option --settings needs a settings string"},
+      {{"--settings"}, "option --settings needs a value"},
   };
   for (const Case& c : cases) {
     ParseOutcome p = Parse(c.args);
     EXPECT_FALSE(p.line) << c.error;
     EXPECT_EQ(p.error, c.error);
   }
+}
+
+// A newcomer finds the way out in --help: the menu key, Ctrl-\\ and Z,
+// and the first session of the README last.
+TEST(CommandLineTest, UsageTellsTheWayOutAndTheFirstSession) {
+  const std::string text = UsageText();
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  for (const char* named : {"F1 opens the menu", "Ctrl-\\", "Z, then 1", "--settings TEXT"}) {
+    EXPECT_NE(text.find(named), std::string::npos) << named;
+  }
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE((lines[lines.size() - 2] + lines.back()).find("scripts/run-kvt --line 'exec:bash -i'"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -239,5 +239,49 @@ INSTANTIATE_TEST_SUITE_P(Files, LoaderCaseTest, ::testing::ValuesIn(kCases),
                            return name;
                          });
 
+// The file with every CR LF written as LF alone, as Linux editors write it.
+std::string WithLfAlone(const std::string& file) {
+  std::string out;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    if (file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n') continue;
+    out.push_back(file[i]);
+  }
+  return out;
+}
+
+// A program written with LF alone loads as the same program with CR LF:
+// the same image, the same report, the same line in an error report.
+TEST(LoaderLineEndTest, LfAloneEndsALineAsCrLfDoes) {
+  const std::string files[] = {
+      std::string("SEND \"a\"\r\n") + kEnd,
+      "  10 send \"x\"\r\n;note\r\n\r\nDISP \"\x93\xFA\"\r\nEND \"0\"\r\n",
+      Declarations("MEM", 3) + "ADDM \"R1,#1\"\r\n" + kEnd,
+      "BZ\r\nSENDX \"a\"\r\nEND \"0\"\r\n",    // an unknown keyword
+      "SEND \"abc\r\nEND \"0\"\r\n",           // no closing quote
+      std::string("SEND \"a\"\r\nEND \"0\""),  // no END: its line has no end
+      Repeat("BZ\r\n", 2047) + kEnd,           // one command too many
+  };
+  for (const std::string& crlf : files) {
+    SCOPED_TRACE(::testing::PrintToString(crlf.substr(0, 40)));
+    LoaderBench with_crlf;
+    with_crlf.LoadAtStartup(crlf);
+    LoaderBench with_lf;
+    with_lf.LoadAtStartup(WithLfAlone(crlf));
+    EXPECT_EQ(with_lf.running(), with_crlf.running());
+    EXPECT_EQ(with_lf.sys.script.image.count, with_crlf.sys.script.image.count);
+    EXPECT_EQ(with_lf.sys.script.image.used, with_crlf.sys.script.image.used);
+    EXPECT_EQ(with_lf.sys.script.image.buffer, with_crlf.sys.script.image.buffer);
+    const Screen& crlf_shown =
+        with_crlf.running() ? with_crlf.grabber.last : with_crlf.console.at_key;
+    const Screen& lf_shown = with_lf.running() ? with_lf.grabber.last : with_lf.console.at_key;
+    EXPECT_EQ(LoaderBench::WindowLines(lf_shown), LoaderBench::WindowLines(crlf_shown));
+  }
+  // A file whose lines end with CR LF and some with LF alone reads too.
+  LoaderBench mixed;
+  mixed.LoadAtStartup("SEND \"a\"\nSEND \"b\"\r\n\nEND \"0\"\n");
+  EXPECT_TRUE(mixed.running());
+  EXPECT_EQ(mixed.sys.script.image.count, 3);
+}
+
 }  // namespace
 }  // namespace kvt::testing

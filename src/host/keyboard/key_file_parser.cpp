@@ -59,6 +59,8 @@ class Parser {
   Parser(std::string_view text, const Cp932Table& table) : text_(text), table_(table) {}
 
   KeyFileParse Run() {
+    // Most characters of a key file are one key, one word each.
+    out_.script.Reserve(text_.size());
     while (pos_ < text_.size() && out_.error.empty()) {
       char c = text_[pos_];
       if (c == '\n') {
@@ -72,7 +74,8 @@ class Parser {
         Character();
       }
     }
-    if (!out_.error.empty()) out_.events.clear();
+    if (!out_.error.empty()) out_.script.Clear();
+    out_.script.Trim();
     return std::move(out_);
   }
 
@@ -83,11 +86,7 @@ class Parser {
     out_.error = std::string(where) + what;
   }
 
-  void Keys(const bios::KeyStroke& stroke) {
-    KeyEvent e;
-    e.keys = stroke;
-    out_.events.push_back(e);
-  }
+  void Keys(const bios::KeyStroke& stroke) { out_.script.AddKeys(stroke); }
 
   void Character() {
     std::size_t start = pos_;
@@ -141,10 +140,7 @@ class Parser {
     if (StartsWithName(name, "WAITFOR ")) {
       std::string_view wanted = name.substr(8);
       if (wanted.empty()) return Fail(start, "<WAITFOR text> needs a text");
-      KeyEvent e;
-      e.kind = KeyEvent::Kind::kWaitFor;
-      e.text = std::string(wanted);
-      out_.events.push_back(std::move(e));
+      out_.script.AddWaitFor(wanted);
       return;
     }
     if (StartsWithName(name, "WAIT ")) {
@@ -161,10 +157,7 @@ class Parser {
       if (!ok || ms > kMaxKeyFileWaitMs) {
         return Fail(start, "<WAIT ms> needs milliseconds, at most 86400000");
       }
-      KeyEvent e;
-      e.kind = KeyEvent::Kind::kWait;
-      e.wait = ms * kMilli;
-      out_.events.push_back(e);
+      out_.script.AddWait(static_cast<std::uint32_t>(ms));
       return;
     }
     Fail(start, "unknown key name (write <LT> for \"<\")");

@@ -21,27 +21,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "host/clock/clock.h"
-#include "host/keyboard/bios_keys.h"
+#include "host/keyboard/key_script.h"
 #include "host/video/cp932_table.h"
 
 namespace kvt::host {
 
-struct KeyEvent {
-  enum class Kind : std::uint8_t { kKeys, kWait, kWaitFor };
-  Kind kind = Kind::kKeys;
-  bios::KeyStroke keys;  // kKeys
-  Nanos wait = 0;        // kWait
-  std::string text;      // kWaitFor, UTF-8
-  bool operator==(const KeyEvent&) const = default;
-};
-
 struct KeyFileParse {
-  std::vector<KeyEvent> events;
+  KeyScript script;
   // Empty when the file is good; otherwise "line L, column C: what" and
-  // events is empty.
+  // the script is empty.
   std::string error;
 };
 

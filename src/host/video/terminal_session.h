@@ -7,10 +7,11 @@
 // takes it again and the renderer draws everything anew.
 //
 // The signal handlers need the saved terminal mode and the reset string
-// without any object to reach them through: that record is the program's one
-// mutable global, written only while no handler can run and read only by
-// async-signal-safe code (write(2), tcsetattr(3)). One session is active at
-// a time.
+// without any object to reach them through: that record, with the table of
+// exclusively held ttys beside it (process_exit.h), is the state the signal
+// handlers restore and the program's only mutable global, written only while
+// no handler can run and read only by async-signal-safe code (write(2),
+// tcsetattr(3), ioctl(2)). One session is active at a time.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/shift_jis_tables.h"
@@ -26,10 +27,10 @@ KeyEvent Wait(std::int64_t ms) {
   e.wait = ms * kMilli;
   return e;
 }
-KeyEvent WaitFor(std::string text) {
+KeyEvent WaitFor(std::string_view text) {
   KeyEvent e;
   e.kind = KeyEvent::Kind::kWaitFor;
-  e.text = std::move(text);
+  e.text = text;
   return e;
 }
 
@@ -66,7 +67,7 @@ TEST(KeyFileParserTest, KeysNamesAndWaits) {
   for (const GoodCase& c : cases) {
     KeyFileParse p = ParseKeyFile(c.text, testing::SharedCp932());
     EXPECT_EQ(p.error, "") << c.text;
-    EXPECT_EQ(p.events, c.events) << c.text;
+    EXPECT_EQ(p.script.Events(), c.events) << c.text;
   }
 }
 
@@ -101,8 +102,46 @@ TEST(KeyFileParserTest, MalformedFilesAreRefusedWithThePlace) {
   for (const BadCase& c : cases) {
     KeyFileParse p = ParseKeyFile(c.text, testing::SharedCp932());
     EXPECT_EQ(p.error, c.error) << ::testing::PrintToString(c.text);
-    EXPECT_TRUE(p.events.empty()) << c.text;
+    EXPECT_TRUE(p.script.empty()) << c.text;
   }
+}
+
+// A key file of megabytes is kept near its size: a single key is one
+// 16-bit word, whatever the event record would take.
+TEST(KeyFileParserTest, AKeyFileIsKeptNearItsSize) {
+  std::string text;
+  for (int i = 0; i < 1 << 20; ++i) text.push_back(static_cast<char>('a' + i % 26));
+  text += "<CR>\n<WAIT 5><WAITFOR done>\xE6\xBC\xA2";  // then 漢
+  KeyFileParse p = ParseKeyFile(text, testing::SharedCp932());
+  ASSERT_EQ(p.error, "");
+  EXPECT_LE(p.script.memory(), 2 * text.size() + 64);
+  const std::vector<KeyEvent> events = p.script.Events();
+  ASSERT_EQ(events.size(), (1u << 20) + 4);
+  EXPECT_EQ(events[0], Keys(0x1E61));
+  EXPECT_EQ(events[(1 << 20) - 1], Keys(bios::AsciiKey('a' + ((1 << 20) - 1) % 26)));
+  EXPECT_EQ(events[1 << 20], Keys(0x1C0D));
+  EXPECT_EQ(events[(1 << 20) + 1], Wait(5));
+  EXPECT_EQ(events[(1 << 20) + 2], WaitFor("done"));
+  EXPECT_EQ(events[(1 << 20) + 3], Pair(0x8A, 0xBF));
+}
+
+// Every kind of event comes back as it went in, the key whose value is the
+// marker word and waits beyond 16 bits among them.
+TEST(KeyScriptTest, EventsComeBackAsTheyWentIn) {
+  KeyScript script;
+  script.AddKeys(bios::Stroke(0));
+  script.AddKeys(bios::Stroke(0x1E61));
+  script.AddWait(kMaxKeyFileWaitMs);
+  script.AddWaitFor("first");
+  script.AddKeys(bios::KeyStroke{{0x81, 0x40}, 2});
+  script.AddWaitFor("second");
+  script.AddWait(0);
+  EXPECT_EQ(script.Events(),
+            (std::vector<KeyEvent>{Keys(0), Keys(0x1E61), Wait(kMaxKeyFileWaitMs), WaitFor("first"),
+                                   Pair(0x81, 0x40), WaitFor("second"), Wait(0)}));
+  script.Clear();
+  EXPECT_TRUE(script.empty());
+  EXPECT_LT(script.memory(), 64u);  // given back
 }
 
 }  // namespace

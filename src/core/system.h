@@ -21,6 +21,7 @@
 #include "script/script_state.h"
 #include "serial/serial_state.h"
 #include "tools/editor_state.h"
+#include "transfer/log_capture_state.h"
 #include "transfer/send_file_state.h"
 
 namespace kvt::host {
@@ -58,6 +59,7 @@ struct System {
   TerminalOptions terminal;
   EditorState editors;
   SendFileState send_file;
+  LogCaptureState log_capture;
   DialogState dialog;
   MenuState menu;
   ScriptState script;

@@ -23,6 +23,7 @@ TransferRig::TransferRig(bool wire)
   ResetFlowState(sys);
   ProgramUart(sys);
   sys.console.active_window = sys.console.terminal_window;
+  keyboard.on_take = [this](int, std::uint16_t) { watch.Note(); };
 }
 
 TransferRig::~TransferRig() {

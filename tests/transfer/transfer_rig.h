@@ -50,6 +50,18 @@ class ScreenWatch final : public host::Device {
   explicit ScreenWatch(const host::VideoMemory& video) : video_(video) {}
 
   void Poll(host::Nanos now) override {
+    Note();
+    if (action_ && now >= action_at_) {
+      std::function<void()> action = std::move(action_);
+      action_ = nullptr;
+      action();
+    }
+  }
+  void AddWaits(host::WaitSet&) override {}
+
+  // Notes the rows as they stand now; the rig calls it also as each key is
+  // taken, when a dialog waiting for that key is on the screen.
+  void Note() {
     for (int r = 0; r < host::VideoMemory::kRows; ++r) {
       std::string text;
       for (int c = 0; c < host::VideoMemory::kColumns; ++c) {
@@ -59,13 +71,7 @@ class ScreenWatch final : public host::Device {
       text.erase(text.find_last_not_of(' ') + 1);
       rows_.insert(std::to_string(r) + ":" + text);
     }
-    if (action_ && now >= action_at_) {
-      std::function<void()> action = std::move(action_);
-      action_ = nullptr;
-      action();
-    }
   }
-  void AddWaits(host::WaitSet&) override {}
 
   // True when some row showed a text containing the given one (on that
   // row, when row is not negative).

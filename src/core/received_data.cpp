@@ -24,13 +24,24 @@ constexpr host::Nanos kTrailPollInterval = 1 * host::kMilli;
 
 constexpr std::uint8_t kBlanks[] = "        ";
 
+// The log files' part of a received byte, inline in the receive path.
+// Each file is tried once; the bits are read afresh because a failed write
+// of the first may have cleared its own.
+[[gnu::always_inline]] inline void CaptureReceived(System& sys, std::uint8_t b) {
+  const TerminalOptions& t = sys.terminal;
+  if ((t.log_open & kLogFileOpen) != 0) CaptureByte(sys, CaptureFile::kLog, b);
+  if ((t.log_open & kDownloadFileOpen) != 0 && t.download_paused != 1) {
+    CaptureByte(sys, CaptureFile::kDownload, b);
+  }
+}
+
 // Log, script, backlog and screen for one byte; a received CR followed by
 // a generated LF when asked. Returns nothing; the byte is in last_received.
 [[gnu::always_inline]] inline void PassOn(System& sys, std::uint8_t b) {
   TerminalOptions& t = sys.terminal;
   for (;;) {
     t.last_received = b;
-    if (t.log_open != 0) LogReceived(sys, b);
+    if (t.log_open != 0) CaptureReceived(sys, b);
     if (t.program_running == 1) ReceivedByte(sys, b);
     if (b == kTab) {
       for (int i = 0; kBlanks[i] != 0; ++i) BacklogStore(sys, kBlanks[i]);
@@ -47,13 +58,7 @@ constexpr std::uint8_t kBlanks[] = "        ";
 }  // namespace
 
 void LogReceived(System& sys, std::uint8_t b) {
-  TerminalOptions& t = sys.terminal;
-  // Each file is tried once; the bits are read afresh because a failed
-  // write of the first may have cleared its own.
-  if ((t.log_open & kLogFileOpen) != 0) CaptureByte(sys, CaptureFile::kLog, b);
-  if ((t.log_open & kDownloadFileOpen) != 0 && t.download_paused != 1) {
-    CaptureByte(sys, CaptureFile::kDownload, b);
-  }
+  CaptureReceived(sys, b);
 }
 
 namespace {

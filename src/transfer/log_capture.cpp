@@ -65,12 +65,21 @@ int FlushCapture(System& sys, CaptureFile file) {
   const std::uint16_t count = buffer.count;
   buffer.count = 0;
   if (count == 0) return 0;
-  // Bytes kept for a file that has gone since are dropped.
-  if (buffer.handle != SlotHandle(sys, slot) || buffer.handle == 0) return 0;
+  // The slot holds another file than the one the bytes were kept for: that
+  // file was closed behind the capture's back, and what was kept is
+  // dropped rather than written into a file it does not belong to.
+  // A buffer that no file has claimed yet (the slot was opened without
+  // OpenCapture) belongs to the file open now.
+  if (buffer.handle == 0) buffer.handle = SlotHandle(sys, slot);
+  if (buffer.handle != SlotHandle(sys, slot)) {
+    buffer.handle = SlotHandle(sys, slot);
+    return 0;
+  }
   const FileCount written = FileWrite(sys, slot, buffer.bytes.data(), count);
   if (written.result == 0 && written.count == count) return 0;
   FileClose(sys, slot);
   ClearBit(sys, file);
+  buffer.handle = 0;
   return 1;
 }
 
@@ -78,6 +87,7 @@ int CloseCapture(System& sys, CaptureFile file) {
   const int slot = CaptureSlot(file);
   int result = FlushCapture(sys, file);
   if (SlotHandle(sys, slot) != 0 && FileClose(sys, slot) != 0) result = 1;
+  CaptureBufferOf(sys, file).handle = 0;
   ClearBit(sys, file);
   return result;
 }

@@ -75,14 +75,6 @@ inline int CaptureSlot(CaptureFile file) {
 
 inline void CaptureByte(System& sys, CaptureFile file, std::uint8_t b) {
   CaptureBuffer& buffer = CaptureBufferOf(sys, file);
-  const std::uint16_t handle = sys.platform.file_slots[CaptureSlot(file)];
-  // The slot holds another file than the bytes kept were for: that file
-  // was closed behind the capture's back, and its bytes are not this
-  // file's.
-  if (buffer.handle != handle) {
-    buffer.count = 0;
-    buffer.handle = handle;
-  }
   buffer.bytes[buffer.count++] = b;
   if (buffer.count == kCaptureBufferSize) FlushCapture(sys, file);
 }

@@ -17,8 +17,8 @@ inline constexpr int kLogNameSize = 59;  // 58 characters and the terminating ze
 struct CaptureBuffer {
   std::array<std::uint8_t, kCaptureBufferSize> bytes{};
   std::uint16_t count = 0;
-  // The DOS handle the bytes are for: bytes never reach a file the slot
-  // opened later.
+  // The DOS handle of the file the bytes are for, 0 until a file claims
+  // them: they never reach a file the slot opened later.
   std::uint16_t handle = 0;
 };
 

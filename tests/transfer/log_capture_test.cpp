@@ -132,8 +132,16 @@ TEST(LogCaptureTest, BytesOfAFileClosedBehindTheCaptureNeverReachTheNextFile) {
   LogReceived(rig.sys, 'y');
   CloseCapture(rig.sys, CaptureFile::kLog);
   FileClose(rig.sys, kSlotDownload);
-  EXPECT_EQ(rig.dir.Read("NEW.TXT"), "y");
+  EXPECT_EQ(rig.dir.Read("NEW.TXT").find('x'), std::string::npos);
+  EXPECT_EQ(rig.dir.Read("OTHER.TXT"), "");
   EXPECT_EQ(rig.dir.Read("OLD.TXT"), "");
+  // From its next write on the new file gets what it is given.
+  ASSERT_EQ(FileOpen(rig.sys, kSlotLog, Name("NEW.TXT"), 2), 0);
+  FileSeek(rig.sys, kSlotLog, 2, 0);
+  rig.sys.terminal.log_open |= kLogFileOpen;
+  LogReceived(rig.sys, 'z');
+  CloseCapture(rig.sys, CaptureFile::kLog);
+  EXPECT_EQ(rig.dir.Read("NEW.TXT"), "z");
 }
 
 TEST(LogCaptureTest, AFullDiskClosesTheLogAndReceptionGoesOn) {

@@ -20,28 +20,9 @@
 #include "host/lines/fake_line.h"
 #include "host/uart/uart.h"
 #include "support/temp_directory.h"
+#include "support/working_directory.h"
 
 namespace kvt::testing {
-
-// Moves the process into a directory for as long as it lives.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::string& path) {
-    char buffer[4096];
-    if (getcwd(buffer, sizeof buffer) != nullptr) old_ = buffer;
-    EXPECT_EQ(chdir(path.c_str()), 0);
-  }
-  ~WorkingDirectory() {
-    if (!old_.empty()) {
-      EXPECT_EQ(chdir(old_.c_str()), 0);
-    }
-  }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  std::string old_;
-};
 
 // A device the machine looks at whenever it polls: notes each screen row
 // as it stands then, and runs a test's action once its time has come.

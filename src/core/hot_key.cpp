@@ -11,6 +11,8 @@
 #include "script/stop_program.h"
 #include "serial/line_questions.h"
 #include "serial/settings_dialog.h"
+#include "transfer/log_file_command.h"
+#include "transfer/text_upload.h"
 
 namespace kvt {
 
@@ -36,6 +38,8 @@ void CloseMenu(System&) {}
 // yet are missing here: choosing them beeps.
 constexpr MenuAction kActions[] = {
     {'Z', MenuScreen::kRestore, AskQuit},              // End of KVT900ZX
+    {'A', MenuScreen::kRestoreFirst, TextUpload},      // Text uploading
+    {'B', MenuScreen::kRestoreFirst, LogFileCommand},  // Log file making
     {'C', MenuScreen::kRestoreFirst, StartProgram},    // Start of program
     {'D', MenuScreen::kRestoreFirst, StopProgram},     // End of program, report on the terminal
     {'E', MenuScreen::kRestore, AskLineCut},           // line is cut

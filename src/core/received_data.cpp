@@ -6,11 +6,11 @@
 #include "console/terminal_output.h"
 #include "core/system.h"
 #include "platform/control_codes.h"
-#include "platform/file_slots.h"
 #include "platform/strings.h"
 #include "script/interpreter.h"
 #include "serial/uart_driver.h"
 #include "tools/backlog.h"
+#include "transfer/log_capture.h"
 
 namespace kvt {
 
@@ -24,13 +24,15 @@ constexpr host::Nanos kTrailPollInterval = 1 * host::kMilli;
 
 constexpr std::uint8_t kBlanks[] = "        ";
 
-// Writes the byte to the slot; a failed or empty write closes the file and
-// clears its bit.
-void WriteLogByte(System& sys, int slot, std::uint8_t bit, std::uint8_t b) {
-  const FileCount written = FileWrite(sys, slot, &b, 1);
-  if (written.result == 0 && written.count == 1) return;
-  FileClose(sys, slot);
-  sys.terminal.log_open &= static_cast<std::uint8_t>(~bit);
+// The log files' part of a received byte, inline in the receive path.
+// Each file is tried once; the bits are read afresh because a failed write
+// of the first may have cleared its own.
+[[gnu::always_inline]] inline void CaptureReceived(System& sys, std::uint8_t b) {
+  const TerminalOptions& t = sys.terminal;
+  if ((t.log_open & kLogFileOpen) != 0) CaptureByte(sys, CaptureFile::kLog, b);
+  if ((t.log_open & kDownloadFileOpen) != 0 && t.download_paused != 1) {
+    CaptureByte(sys, CaptureFile::kDownload, b);
+  }
 }
 
 // Log, script, backlog and screen for one byte; a received CR followed by
@@ -39,7 +41,7 @@ void WriteLogByte(System& sys, int slot, std::uint8_t bit, std::uint8_t b) {
   TerminalOptions& t = sys.terminal;
   for (;;) {
     t.last_received = b;
-    if (t.log_open != 0) LogReceived(sys, b);
+    if (t.log_open != 0) CaptureReceived(sys, b);
     if (t.program_running == 1) ReceivedByte(sys, b);
     if (b == kTab) {
       for (int i = 0; kBlanks[i] != 0; ++i) BacklogStore(sys, kBlanks[i]);
@@ -56,13 +58,7 @@ void WriteLogByte(System& sys, int slot, std::uint8_t bit, std::uint8_t b) {
 }  // namespace
 
 void LogReceived(System& sys, std::uint8_t b) {
-  TerminalOptions& t = sys.terminal;
-  // Each file is tried once; the bits are read afresh because a failed
-  // write of the first may have cleared its own.
-  if ((t.log_open & kLogFileOpen) != 0) WriteLogByte(sys, kSlotLog, kLogFileOpen, b);
-  if ((t.log_open & kDownloadFileOpen) != 0 && t.download_paused != 1) {
-    WriteLogByte(sys, kSlotDownload, kDownloadFileOpen, b);
-  }
+  CaptureReceived(sys, b);
 }
 
 namespace {
@@ -76,8 +72,10 @@ namespace {
   PassOn(sys, b);
 }
 
-// Nothing more came: the script's idle tick.
+// Nothing more came: what the capture files hold goes to disk, and the
+// script has its idle tick.
 void NothingReceived(System& sys) {
+  FlushCaptures(sys);
   if (sys.terminal.program_running == 1) ReceivedIdle(sys);
 }
 

@@ -11,12 +11,14 @@ struct System;
 
 // Handles one received character: one byte, or a Shift-JIS pair whose
 // second byte is waited for a little so the pair is drawn as one. Returns
-// true when a byte was taken, false when the ring was empty.
+// true when a byte was taken, false when the ring was empty (what the log
+// files hold is then written out).
 bool DrainReceived(System& sys);
 
-// Writes one received byte to the open log files: the log of slot 1 and,
-// unless it is paused, the download file of slot 2. A write that fails
-// closes that file silently and clears its bit of log_open.
+// Gives one received byte to the open log files: the log of slot 1 and,
+// unless it is paused, the download file of slot 2. The bytes reach the
+// files a buffer at a time and whenever the line is quiet; a write that
+// fails closes that file silently and clears its bit of log_open.
 void LogReceived(System& sys, std::uint8_t b);
 
 }  // namespace kvt

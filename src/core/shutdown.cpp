@@ -3,9 +3,9 @@
 #include "console/screen.h"
 #include "console/terminal_output.h"
 #include "core/system.h"
-#include "platform/file_slots.h"
 #include "serial/uart_driver.h"
 #include "tools/backlog.h"
+#include "transfer/log_capture.h"
 
 namespace kvt {
 
@@ -16,10 +16,8 @@ const std::uint8_t* Text(const char* s) {
 }  // namespace
 
 void Shutdown(System& sys) {
-  TerminalOptions& t = sys.terminal;
-  if (SlotHandle(sys, kSlotLog) != 0) FileClose(sys, kSlotLog);
-  if (SlotHandle(sys, kSlotDownload) != 0) FileClose(sys, kSlotDownload);
-  t.log_open &= static_cast<std::uint8_t>(~(kLogFileOpen | kDownloadFileOpen));
+  CloseCapture(sys, CaptureFile::kLog);
+  CloseCapture(sys, CaptureFile::kDownload);
 
   ClearWindow(sys);
   SetCursor(sys, 0, 0);

@@ -22,6 +22,7 @@
 #include "serial/serial_state.h"
 #include "tools/editor_state.h"
 #include "tools/file_name_state.h"
+#include "transfer/log_capture_state.h"
 #include "transfer/send_file_state.h"
 
 namespace kvt::host {
@@ -60,6 +61,7 @@ struct System {
   EditorState editors;
   FileNameState file_name;
   SendFileState send_file;
+  LogCaptureState log_capture;
   DialogState dialog;
   MenuState menu;
   ScriptState script;

@@ -12,6 +12,7 @@
 #include "script/handler_contract.h"
 #include "script/line_commands.h"
 #include "script/register_commands.h"
+#include "script/transfer_commands.h"
 
 namespace kvt {
 
@@ -288,7 +289,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Accepted and ignored.
     {kCmdLprnwm, "LPRNWM", &kNotBuilt, kNameThenSemicolon},
     // Text upload of the file.
-    {kCmdUpld, "UPLD", &kNotBuilt, kOperand},
+    {kCmdUpld, "UPLD", &kUpldHandler, kOperand},
     // Accepted and ignored.
     {kCmdRicslba, "RICSLBA", &kNotBuilt, kOperand},
     // Accepted and ignored.

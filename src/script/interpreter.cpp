@@ -7,6 +7,7 @@
 #include "script/handler_contract.h"
 #include "script/program_loader.h"
 #include "script/received_text.h"
+#include "transfer/log_capture.h"
 
 namespace kvt {
 
@@ -31,10 +32,7 @@ void ErrorEnd(System& sys) {
 // The registers and the files a program may leave open for the next one.
 void ClearRegisters(System& sys) {
   sys.script.registers = ScriptRegisters{};
-  if ((sys.terminal.log_open & kDownloadFileOpen) != 0) {
-    FileClose(sys, kSlotDownload);
-    sys.terminal.log_open &= static_cast<std::uint8_t>(~kDownloadFileOpen);
-  }
+  if ((sys.terminal.log_open & kDownloadFileOpen) != 0) CloseCapture(sys, CaptureFile::kDownload);
   if (SlotHandle(sys, kSlotUploadA) != 0) FileClose(sys, kSlotUploadA);
 }
 

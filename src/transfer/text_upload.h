@@ -1,15 +1,17 @@
-// The text uploader: the menu's "Text uploading" run, which sends a text
-// file on the line at a steady pace through the file sender while the far
-// side's replies are shown, or shows the file on the screen instead.
-//
-// The uploader is not built yet: a run sends nothing.
+// The main menu's "Text uploading": asks whether to send with the short
+// pacing, then for the file name, and sends the file (text_send.h); a file
+// picked from the list with "T" is followed by the list again, so several
+// files go out one after another.
 #pragma once
 
 namespace kvt {
 
 struct System;
 
-// Asks for the file name, sends or shows the file, and reports.
+// The question, the name prompt, the send, and "file was Transmission" on
+// the terminal after each file sent. ESC at the question does nothing;
+// no name shows "Discontinued", a file that cannot be opened "Error in
+// operation of file".
 void TextUpload(System& sys);
 
 }  // namespace kvt

@@ -16,6 +16,7 @@
 #include "script/program_loader.h"
 #include "script/script_bench.h"
 #include "support/temp_directory.h"
+#include "support/working_directory.h"
 
 namespace kvt::testing {
 
@@ -69,27 +70,6 @@ class ScreenGrabber final : public host::Device {
 
  private:
   const host::VideoMemory& video_;
-};
-
-// The working directory while a bench lives: DOS on POSIX takes it as its
-// current directory when it is made.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::string& path) {
-    char buffer[4096];
-    if (getcwd(buffer, sizeof buffer) != nullptr) old_ = buffer;
-    EXPECT_EQ(chdir(path.c_str()), 0);
-  }
-  ~WorkingDirectory() {
-    if (!old_.empty()) {
-      EXPECT_EQ(chdir(old_.c_str()), 0);
-    }
-  }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  std::string old_;
 };
 
 struct LoaderBench : ScriptBench {

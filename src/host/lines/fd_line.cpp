@@ -21,6 +21,10 @@ std::size_t FdLine::Read(std::span<std::uint8_t> buffer) {
   return 0;
 }
 
+Nanos FdLine::WakeAt() const {
+  return !closed_ && ahead_->Pending() ? 0 : kNoDeadline;
+}
+
 std::size_t FdLine::Write(std::span<const std::uint8_t> data) {
   if (closed_) return data.size();
   if (data.empty()) return 0;

@@ -28,6 +28,10 @@ class FdLine : public Line {
   // with nobody at its end would, so senders never wait on a dead line.
   std::size_t Write(std::span<const std::uint8_t> data) override;
   bool Closed() const override { return closed_; }
+  // Now, while the read-ahead buffer holds bytes or an end the line has
+  // not taken: the idle wait must not rely on its signal alone, which a
+  // look that found the buffer empty may have read quiet already.
+  Nanos WakeAt() const override;
 
   // A line without a wire has no format, no modem lines and no break; the
   // backends that have them override these.

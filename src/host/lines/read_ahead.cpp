@@ -87,6 +87,11 @@ bool ReadAhead::Ended() const {
          head_.load(std::memory_order_relaxed) == tail_.load(std::memory_order_acquire);
 }
 
+bool ReadAhead::Pending() const {
+  return ended_.load(std::memory_order_acquire) ||
+         head_.load(std::memory_order_relaxed) != tail_.load(std::memory_order_acquire);
+}
+
 void ReadAhead::Signal() const {
   const std::uint64_t one = 1;
   while (::write(ready_.get(), &one, sizeof one) < 0 && errno == EINTR) {

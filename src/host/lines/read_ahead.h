@@ -36,6 +36,9 @@ class ReadAhead {
   // The far side is gone (end of file, a hung-up pty, a reset connection)
   // and every byte before that was taken.
   bool Ended() const;
+  // Bytes wait to be taken, or the end has come: what WaitFd announces,
+  // read from the buffer itself.
+  bool Pending() const;
   // Readable while bytes wait to be taken or the end has come; Take empties
   // it when it finds nothing.
   int WaitFd() const { return ready_.get(); }

@@ -9,10 +9,19 @@
 // previous one, sleeps until a device's descriptor is ready, a device's
 // deadline comes, or (when the DOS time was read since the last sleep) the
 // next PC clock tick, the first moment the time of day can change.
+//
+// It never sleeps on work that is already there. A device that holds
+// something the system can take at once (bytes waiting on the host side, a
+// buffer whose descriptor was already read quiet) gives the wait a deadline
+// of now; an interrupt that could be delivered does the same; and a receive
+// poll that handed bytes to a serial port counts as progress, since the
+// driver may consume them without storing any (a flow control byte) while
+// more wait behind them.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "host/clock/clock.h"
 #include "host/clock/dos_time.h"
@@ -66,11 +75,11 @@ class Machine {
   // registers the serial driver touches on every interrupt, and the 8259's,
   // are served here directly; the rest through the port space.
   [[gnu::always_inline]] std::uint8_t In(std::uint16_t port) {
-    int value = -1;
+    std::optional<std::uint8_t> value;
     if (const unsigned reg = port - first_uart_base_; reg < 8) value = first_uart_->CommonIn(reg);
-    if (value < 0) value = ports_.In(port);
+    const std::uint8_t result = value ? *value : ports_.In(port);
     SafePoint();
-    return static_cast<std::uint8_t>(value);
+    return result;
   }
   [[gnu::always_inline]] void Out(std::uint16_t port, std::uint8_t value) {
     // The end of interrupt, written by every handler to a fixed port.
@@ -125,10 +134,14 @@ class Machine {
     if (pic_.requests() != 0 && disabled_ == 0) Deliver();
   }
   // A poll of received data: tells the serial ports, then a safe point.
+  // Bytes handed to a receiver are progress whatever the driver makes of
+  // them, so the next Idle looks again instead of sleeping on the bytes
+  // that still wait on the host side.
   [[gnu::always_inline]] void ReceivePoll() {
     if (uart_count_ != 0) {
-      uarts_[0]->ReceivePoll();
-      for (int i = 1; i < uart_count_; ++i) uarts_[i]->ReceivePoll();
+      bool moved = uarts_[0]->ReceivePoll();
+      for (int i = 1; i < uart_count_; ++i) moved |= uarts_[i]->ReceivePoll();
+      if (moved) progress_ = true;
     }
     SafePoint();
   }
@@ -165,6 +178,8 @@ class Machine {
   // Polls the devices and tells them their times when those have come.
   void LookAtClock();
   void SleepFor(Nanos extra_deadline);
+  // An interrupt is requested that Deliver would hand to a handler now.
+  bool DeliveryPending() const;
 
   Clock& clock_;
   DosClock dos_clock_;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "host/lines/line.h"
 #include "host/ports/pic8259.h"
@@ -35,26 +36,30 @@ class UartCore {
     kScratch = 7,
   };
 
-  // A read of the register at the offset, or -1 when it needs the full
+  // A read of the register at the offset, or nothing when it needs the full
   // model; a write, false when it does.
-  [[gnu::always_inline]] int FastIn(unsigned reg) { return fast_ ? CommonIn(reg) : -1; }
+  [[gnu::always_inline]] std::optional<std::uint8_t> FastIn(unsigned reg) {
+    if (!fast_) return std::nullopt;
+    return CommonIn(reg);
+  }
   [[gnu::always_inline]] bool FastOut(unsigned reg, std::uint8_t value) {
     return fast_ && CommonOut(reg, value);
   }
   // The same for a port known to take the common accesses (fast()).
-  [[gnu::always_inline]] int CommonIn(unsigned reg) {
+  [[gnu::always_inline]] std::optional<std::uint8_t> CommonIn(unsigned reg) {
     switch (reg) {
       case kLineStatus:
         return LineStatus();
       case kModemStatus:
-        return (msr_ & kMsrDeltas) != 0 ? -1 : static_cast<int>(msr_);
+        if ((msr_ & kMsrDeltas) != 0) return std::nullopt;
+        return static_cast<std::uint8_t>(msr_);
       case kData:
-        if (rx_count_ == 0) return -1;
+        if (rx_count_ == 0) return std::nullopt;
         TakeReceived();
         UpdateInterrupt();
-        return static_cast<int>(last_rbr_);
+        return static_cast<std::uint8_t>(last_rbr_);
       default:
-        return -1;
+        return std::nullopt;
     }
   }
   [[gnu::always_inline]] bool CommonOut(unsigned reg, std::uint8_t value) {
@@ -76,12 +81,15 @@ class UartCore {
   // The system looks for received data: a line without a wire fills the
   // receive buffer from what waits on the host side when the buffer is
   // empty, as far as it holds (the FIFO when it is on, else one byte).
-  [[gnu::always_inline]] void ReceivePoll() {
+  // Returns whether bytes moved: the driver may take them without storing
+  // any (flow control bytes), and what still waits behind them on the host
+  // side must then be looked at again before the system may sleep.
+  [[gnu::always_inline]] bool ReceivePoll() {
     if (wire_) {
       ReceivePollWire();
-      return;
+      return false;
     }
-    if (rx_count_ != 0 || input_.empty()) return;
+    if (rx_count_ != 0 || input_.empty()) return false;
     int n = 0;
     do {
       rx_[static_cast<std::size_t>((rx_head_ + n) & (kFifoSize - 1))] = input_.Pop();
@@ -89,6 +97,7 @@ class UartCore {
     } while (n < rx_capacity_ && !input_.empty());
     rx_count_ = n;
     UpdateInterrupt();
+    return true;
   }
 
  protected:

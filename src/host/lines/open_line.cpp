@@ -14,6 +14,7 @@ namespace kvt::host {
 namespace {
 
 constexpr std::string_view kExecPrefix = "exec:";
+constexpr std::string_view kPipePrefix = "pipe:";
 constexpr std::string_view kTcpPrefix = "tcp:";
 
 void Tell(const LineOptions& options, const std::string& text) {
@@ -34,7 +35,12 @@ OpenResult OpenLine(const std::string& spec, const LineOptions& options) {
     return result;
   }
   if (spec == "loopback") return OpenResult{std::make_unique<LoopbackLine>(), {}};
-  if (spec.starts_with(kExecPrefix)) return ExecLine::Open(spec.substr(kExecPrefix.size()), spec);
+  if (spec.starts_with(kExecPrefix)) {
+    return ExecLine::Open(spec.substr(kExecPrefix.size()), spec, PtySetup::kConsole);
+  }
+  if (spec.starts_with(kPipePrefix)) {
+    return ExecLine::Open(spec.substr(kPipePrefix.size()), spec, PtySetup::kRaw);
+  }
   if (spec.starts_with(kTcpPrefix)) return TcpLine::Open(spec.substr(kTcpPrefix.size()), spec);
   return TtyLine::Open(spec);
 }

@@ -14,6 +14,30 @@ void MakeRaw(termios& attributes) {
   attributes.c_cc[VTIME] = 0;
 }
 
+void MakeConsole(termios& attributes) {
+  attributes.c_iflag = BRKINT | ICRNL | IXON | IMAXBEL | IUTF8;
+  attributes.c_oflag = OPOST | ONLCR;
+  attributes.c_cflag = (attributes.c_cflag & (CBAUD | CBAUDEX)) | CS8 | CREAD | HUPCL;
+  attributes.c_lflag = ISIG | ICANON | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;
+  constexpr auto kControl = [](char letter) { return static_cast<cc_t>(letter & 0x1F); };
+  attributes.c_cc[VINTR] = kControl('C');
+  attributes.c_cc[VQUIT] = kControl('\\');
+  attributes.c_cc[VERASE] = kControl('H');
+  attributes.c_cc[VKILL] = kControl('U');
+  attributes.c_cc[VEOF] = kControl('D');
+  attributes.c_cc[VSTART] = kControl('Q');
+  attributes.c_cc[VSTOP] = kControl('S');
+  attributes.c_cc[VSUSP] = kControl('Z');
+  attributes.c_cc[VREPRINT] = kControl('R');
+  attributes.c_cc[VWERASE] = kControl('W');
+  attributes.c_cc[VLNEXT] = kControl('V');
+  attributes.c_cc[VDISCARD] = kControl('O');
+  attributes.c_cc[VEOL] = 0;
+  attributes.c_cc[VEOL2] = 0;
+  attributes.c_cc[VMIN] = 1;
+  attributes.c_cc[VTIME] = 0;
+}
+
 speed_t SpeedConstant(std::uint32_t baud) {
   static constexpr std::array<std::pair<std::uint32_t, speed_t>, 12> kRates{{
       {75, B75},

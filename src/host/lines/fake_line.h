@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/clock/clock.h"
@@ -43,7 +44,14 @@ class FakeLine final : public Line {
   void SetCts(bool on) { status_.cts = on; }
   // How many more bytes Write takes; unlimited by default.
   void SetWriteRoom(std::size_t room) { write_room_ = room; }
-  void Close() { closed_ = true; }
+  // The far side ends, for the reason given.
+  void Close(std::string reason = "connection closed by the peer") {
+    closed_ = true;
+    closed_reason_ = std::move(reason);
+  }
+  // The slave side of a pty is held by nobody, or again by a program.
+  void SetPeerAbsent(bool absent) { peer_absent_ = absent; }
+  void SetDetail(std::string detail) { detail_ = std::move(detail); }
 
   // Record.
   const std::vector<SentByte>& sent() const { return sent_; }
@@ -64,6 +72,9 @@ class FakeLine final : public Line {
   std::size_t Read(std::span<std::uint8_t> buffer) override;
   std::size_t Write(std::span<const std::uint8_t> data) override;
   bool Closed() const override { return closed_; }
+  std::string ClosedReason() const override { return closed_ ? closed_reason_ : std::string(); }
+  bool PeerAbsent() const override { return peer_absent_; }
+  std::string Detail() const override { return detail_; }
   void SetFormat(const LineFormat& format) override;
   void SetModemControl(bool dtr, bool rts) override;
   ModemStatus GetModemStatus() override { return status_; }
@@ -83,6 +94,9 @@ class FakeLine final : public Line {
   ModemStatus status_{};
   std::size_t write_room_ = std::numeric_limits<std::size_t>::max();
   bool closed_ = false;
+  std::string closed_reason_;
+  bool peer_absent_ = false;
+  std::string detail_;
   std::vector<SentByte> sent_;
   std::vector<Event> events_;
   LineFormat format_{};

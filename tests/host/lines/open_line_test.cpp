@@ -27,6 +27,7 @@ TEST(OpenLine, BadSpecsGiveOneLineNamingTheLineAndTheReason) {
       {"/dev/null", "/dev/null: not a terminal device"},
       {"exec:", "exec:: no command given"},
       {"pipe:", "pipe:: no command given"},
+      {"pty:", "pty:: no link path given"},
       {"tcp:", "tcp:: expected tcp:HOST:PORT"},
       {"tcp:localhost", "tcp:localhost: expected tcp:HOST:PORT"},
       {"tcp:127.0.0.1:70000", "tcp:127.0.0.1:70000: port out of range"},

@@ -74,6 +74,7 @@ OpenResult ExecLine::Open(const std::string& command, const std::string& spec, P
   char* argv[] = {shell_name.data(), option.data(), text.data(), nullptr};
   std::vector<std::string> environment = CommandEnvironment(setup);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   pid_t child = fork();

@@ -40,7 +40,7 @@ std::string MakeLink(const std::string& link_path, const std::string& slave_path
     const std::string fresh = link_path + ".kvt-" + std::to_string(::getpid());
     if (::symlink(slave_path.c_str(), fresh.c_str()) != 0) return std::strerror(errno);
     if (::rename(fresh.c_str(), link_path.c_str()) != 0) {
-      const std::string reason = std::strerror(errno);
+      std::string reason = std::strerror(errno);
       ::unlink(fresh.c_str());
       return reason;
     }

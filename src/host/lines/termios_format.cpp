@@ -19,19 +19,14 @@ void MakeConsole(termios& attributes) {
   attributes.c_oflag = OPOST | ONLCR;
   attributes.c_cflag = (attributes.c_cflag & (CBAUD | CBAUDEX)) | CS8 | CREAD | HUPCL;
   attributes.c_lflag = ISIG | ICANON | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;
-  constexpr auto kControl = [](char letter) { return static_cast<cc_t>(letter & 0x1F); };
-  attributes.c_cc[VINTR] = kControl('C');
-  attributes.c_cc[VQUIT] = kControl('\\');
-  attributes.c_cc[VERASE] = kControl('H');
-  attributes.c_cc[VKILL] = kControl('U');
-  attributes.c_cc[VEOF] = kControl('D');
-  attributes.c_cc[VSTART] = kControl('Q');
-  attributes.c_cc[VSTOP] = kControl('S');
-  attributes.c_cc[VSUSP] = kControl('Z');
-  attributes.c_cc[VREPRINT] = kControl('R');
-  attributes.c_cc[VWERASE] = kControl('W');
-  attributes.c_cc[VLNEXT] = kControl('V');
-  attributes.c_cc[VDISCARD] = kControl('O');
+  // Each editing and signal character as the control key that types it.
+  static constexpr std::pair<int, char> kControlKeys[] = {
+      {VINTR, 'C'}, {VQUIT, '\\'}, {VERASE, 'H'},   {VKILL, 'U'},   {VEOF, 'D'},   {VSTART, 'Q'},
+      {VSTOP, 'S'}, {VSUSP, 'Z'},  {VREPRINT, 'R'}, {VWERASE, 'W'}, {VLNEXT, 'V'}, {VDISCARD, 'O'},
+  };
+  for (const auto& [index, key] : kControlKeys) {
+    attributes.c_cc[index] = static_cast<cc_t>(key & 0x1F);
+  }
   attributes.c_cc[VEOL] = 0;
   attributes.c_cc[VEOL2] = 0;
   attributes.c_cc[VMIN] = 1;

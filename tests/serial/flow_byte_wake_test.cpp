@@ -1,7 +1,9 @@
-// Bytes the driver takes as flow control (XOFF, XON) are consumed by the
-// interrupt handler without reaching the ring. Whatever arrived behind them
-// in the same piece waits on the host side; the system must take it before
-// it sleeps, or it stays hidden until the peer sends something more.
+// Bytes waiting on the host side while the system is receiving are work for
+// it now, never a reason to sleep. Bytes the driver takes as flow control
+// (XOFF, XON) are consumed by the interrupt handler without reaching the
+// ring, and bytes may come in at a device poll just after the system looked
+// for data; either way what waits must be taken before the system sleeps,
+// or it stays hidden until the peer sends something more.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -43,6 +45,12 @@ std::string TakeInTurns(SerialRig& rig, std::size_t want) {
   return shown;
 }
 
+// A sleep of the fake clock's idle wait with nothing to end it moves the
+// clock by a whole step; a wait told that work is there moves it not at all.
+bool Slept(const SerialRig& rig, host::Nanos since) {
+  return rig.clock.Peek() - since >= host::FakeClock::kEmptyWaitStep;
+}
+
 TEST(FlowByteWake, TextBehindAFlowByteIsTakenWithoutSleeping) {
   const FlowByteCase cases[] = {
       {.name = "8250, one XOFF",
@@ -74,10 +82,32 @@ TEST(FlowByteWake, TextBehindAFlowByteIsTakenWithoutSleeping) {
     ASSERT_TRUE(rig.Apply(kXonXoff));
     rig.line.Arrive(rig.clock.Peek(), row.arriving);
     rig.Poll();
-    const std::uint64_t sleeps = rig.machine.idle_sleeps();
+    const host::Nanos start = rig.clock.Peek();
     EXPECT_EQ(TakeInTurns(rig, row.shown.size()), row.shown);
-    EXPECT_EQ(rig.machine.idle_sleeps(), sleeps) << "slept with bytes waiting on the host side";
+    EXPECT_FALSE(Slept(rig, start)) << "slept with bytes waiting on the host side";
     EXPECT_EQ(rig.uart.input_pending(), 0u);
+  }
+}
+
+// The system looks for data and finds none; the bytes come in at the
+// device poll of a safe point right after. Its next wait must not sleep on
+// them. A system that has stopped looking (a dialog that reads no data)
+// does sleep, and the bytes wait for it.
+TEST(FlowByteWake, BytesThatCameInAfterTheLookEndTheNextWait) {
+  for (host::UartModel model : {host::UartModel::k8250, host::UartModel::k16550A}) {
+    SCOPED_TRACE(model == host::UartModel::k8250 ? "8250" : "16550A");
+    SerialRig rig(false, model);
+    EXPECT_EQ(rig.ReadAll(), "");
+    rig.line.Arrive(rig.clock.Peek(), "late");
+    rig.Poll();
+    ASSERT_EQ(rig.uart.input_pending(), 4u);
+    host::Nanos start = rig.clock.Peek();
+    rig.machine.Idle();
+    EXPECT_FALSE(Slept(rig, start)) << "slept with bytes waiting on the host side";
+    start = rig.clock.Peek();
+    rig.machine.Idle();
+    EXPECT_TRUE(Slept(rig, start)) << "a system that does not look for data spins";
+    EXPECT_EQ(TakeInTurns(rig, 4), "late");
   }
 }
 

@@ -11,12 +11,14 @@
 // next PC clock tick, the first moment the time of day can change.
 //
 // It never sleeps on work that is already there. A device that holds
-// something the system can take at once (bytes waiting on the host side, a
-// buffer whose descriptor was already read quiet) gives the wait a deadline
-// of now; an interrupt that could be delivered does the same; and a receive
-// poll that handed bytes to a serial port counts as progress, since the
-// driver may consume them without storing any (a flow control byte) while
-// more wait behind them.
+// something the system can take at once gives the wait a deadline of now:
+// a serial port whose receiver is empty while bytes wait on the host side
+// and the system has looked for received data since the last sleep (the
+// driver may have consumed what it was handed without storing any, a flow
+// control byte, or the bytes came in at a device poll after the look), a
+// line whose read-ahead buffer holds bytes its descriptor no longer
+// announces; an interrupt that could be delivered does the same. A system
+// that stops looking for data (a dialog) sleeps: the bytes wait for it.
 #pragma once
 
 #include <array>
@@ -134,14 +136,10 @@ class Machine {
     if (pic_.requests() != 0 && disabled_ == 0) Deliver();
   }
   // A poll of received data: tells the serial ports, then a safe point.
-  // Bytes handed to a receiver are progress whatever the driver makes of
-  // them, so the next Idle looks again instead of sleeping on the bytes
-  // that still wait on the host side.
   [[gnu::always_inline]] void ReceivePoll() {
     if (uart_count_ != 0) {
-      bool moved = uarts_[0]->ReceivePoll();
-      for (int i = 1; i < uart_count_; ++i) moved |= uarts_[i]->ReceivePoll();
-      if (moved) progress_ = true;
+      uarts_[0]->ReceivePoll();
+      for (int i = 1; i < uart_count_; ++i) uarts_[i]->ReceivePoll();
     }
     SafePoint();
   }

@@ -277,6 +277,9 @@ void Uart::ReceivePollWire() {
 }
 
 void Uart::AddWaits(WaitSet& set) {
+  // Bytes the receiver could take now, for a system that is receiving.
+  if (!wire_ && receive_polled_ && rx_count_ == 0 && !input_.empty()) set.WakeAt(0);
+  receive_polled_ = false;
   bool open = !line_.Closed();
   if (open && !input_.full()) {
     set.Add(line_.ReadWaitFd(), POLLIN);

@@ -81,15 +81,13 @@ class UartCore {
   // The system looks for received data: a line without a wire fills the
   // receive buffer from what waits on the host side when the buffer is
   // empty, as far as it holds (the FIFO when it is on, else one byte).
-  // Returns whether bytes moved: the driver may take them without storing
-  // any (flow control bytes), and what still waits behind them on the host
-  // side must then be looked at again before the system may sleep.
-  [[gnu::always_inline]] bool ReceivePoll() {
+  [[gnu::always_inline]] void ReceivePoll() {
     if (wire_) {
       ReceivePollWire();
-      return false;
+      return;
     }
-    if (rx_count_ != 0 || input_.empty()) return false;
+    receive_polled_ = true;
+    if (rx_count_ != 0 || input_.empty()) return;
     int n = 0;
     do {
       rx_[static_cast<std::size_t>((rx_head_ + n) & (kFifoSize - 1))] = input_.Pop();
@@ -97,7 +95,6 @@ class UartCore {
     } while (n < rx_capacity_ && !input_.empty());
     rx_count_ = n;
     UpdateInterrupt();
-    return true;
   }
 
  protected:
@@ -206,6 +203,9 @@ class UartCore {
 
   bool thr_full_ = false;
   unsigned unflushed_ = 0;  // bytes pushed since the last flush
+  // The system looked for received data since the last idle wait: it is
+  // receiving, and bytes waiting on the host side are work for it now.
+  bool receive_polled_ = false;
 
   ByteQueue input_;   // taken from the line, not yet in the receive buffer
   ByteQueue output_;  // written to THR, not yet taken by the line

@@ -23,7 +23,7 @@ master, slave = os.openpty()
 fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
 env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
 with tempfile.TemporaryDirectory() as work:
-    line = "exec:python3 %s %s" % (shlex.quote(os.path.join(here, "stream.py")), shlex.quote(size))
+    line = "pipe:python3 %s %s" % (shlex.quote(os.path.join(here, "stream.py")), shlex.quote(size))
     child = subprocess.Popen([kvt, "--line", line], stdin=slave, stdout=slave, stderr=slave,
                              cwd=work, env=env, start_new_session=True)
     os.close(slave)

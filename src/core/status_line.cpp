@@ -1,5 +1,6 @@
 #include "core/status_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <span>
@@ -182,6 +183,15 @@ std::string_view LineStateText(LineState state) {
   return {};
 }
 
+static_assert(StatusLineState::kTextSize >= kMaxStatusLineColumns * 4 + 4);
+
+// The columns the display gives the status line, within the bounds.
+int StatusColumns(const System& sys) {
+  const int columns =
+      sys.host.status != nullptr ? sys.host.status->StatusColumns() : kStatusLineColumns;
+  return std::clamp(columns, kStatusLineColumns, kMaxStatusLineColumns);
+}
+
 // " NAME | SETTINGS | LOG | STATE | F1 menu", the name cut to what the rest
 // leaves of the columns.
 std::size_t FormatStatusLine(System& sys, const host::Line& line, std::span<char> out) {
@@ -193,7 +203,7 @@ std::size_t FormatStatusLine(System& sys, const host::Line& line, std::span<char
                                     state.size() + kMenuHint.size());
   TextBuilder text(out);
   text.Put(" ");
-  text.PutFitted(LineName(s, line), kStatusLineColumns - 1 - rest);
+  text.PutFitted(LineName(s, line), StatusColumns(sys) - 1 - rest);
   for (std::string_view part : {settings, log, state, kMenuHint}) {
     text.Put(kSeparator);
     text.Put(part);

@@ -16,8 +16,11 @@ namespace kvt {
 
 struct System;
 
-// Columns the status line is fitted to; the line's name gives way first.
+// Columns the status line is fitted to: the display's, at least the
+// screen's 80 and at most kMaxStatusLineColumns; the line's name gives way
+// first.
 inline constexpr int kStatusLineColumns = 80;
+inline constexpr int kMaxStatusLineColumns = 240;
 
 // At a turn that found nothing: looks at the line, raises or takes away its
 // notice as its state changed, and gives the status line to the display

@@ -21,9 +21,9 @@ enum class LineState : std::uint8_t { kOpen, kClosed, kPeerAbsent };
 enum class LineNotice : std::uint8_t { kNone, kClosed, kPeerAbsent };
 
 struct StatusLineState {
-  // Bytes of the status line's text: 80 columns of UTF-8, a character of
-  // up to four bytes in each.
-  static constexpr std::size_t kTextSize = 336;
+  // Bytes of the status line's text: up to 240 columns of UTF-8, a
+  // character of up to four bytes in each.
+  static constexpr std::size_t kTextSize = 240 * 4 + 16;
   // Bytes kept of the line's name as the status line shows it: its line spec
   // and, for a pty, its path; far more than its share of the columns.
   static constexpr std::size_t kLineNameSize = 256;

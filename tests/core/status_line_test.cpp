@@ -19,6 +19,8 @@ class RecordingStatus final : public host::StatusDisplay {
  public:
   void SetStatusLine(std::string_view text) override { lines.emplace_back(text); }
   void SetNotice(std::string_view text) override { notices.emplace_back(text); }
+  int StatusColumns() const override { return columns; }
+  int columns = 80;
   std::vector<std::string> lines;
   std::vector<std::string> notices;
 };
@@ -141,6 +143,7 @@ TEST_F(StatusLineTest, ANameTooLongForItsColumnsIsCutAndOutsideTextIsMadePrintab
     std::string detail;
     bool peer_absent = false;
     std::string expected_name;
+    int columns = 80;  // the display's
   };
   const Case cases[] = {
       {.name = "fits exactly",
@@ -149,6 +152,18 @@ TEST_F(StatusLineTest, ANameTooLongForItsColumnsIsCutAndOutsideTextIsMadePrintab
       {.name = "one column too many",
        .detail = std::string(22, 'a'),
        .expected_name = "fake " + std::string(20, 'a') + "\xE2\x80\xA6"},
+      {.name = "a wider terminal gives the name its columns",
+       .detail = std::string(41, 'a'),
+       .expected_name = "fake " + std::string(41, 'a'),
+       .columns = 100},
+      {.name = "a terminal wider than the most is taken as the most",
+       .detail = std::string(500, 'a'),
+       .expected_name = "fake " + std::string(180, 'a') + "\xE2\x80\xA6",
+       .columns = 1000},
+      {.name = "a narrower display still has the screen's columns",
+       .detail = std::string(22, 'a'),
+       .expected_name = "fake " + std::string(20, 'a') + "\xE2\x80\xA6",
+       .columns = 40},
       {.name = "the longer line state leaves fewer columns",
        .detail = std::string(40, 'b'),
        .peer_absent = true,
@@ -175,6 +190,7 @@ TEST_F(StatusLineTest, ANameTooLongForItsColumnsIsCutAndOutsideTextIsMadePrintab
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StatusBench bench;
+    bench.status.columns = c.columns;
     bench.b.line.SetDetail(c.detail);
     bench.b.line.SetPeerAbsent(c.peer_absent);
     RefreshStatus(bench.b.sys);

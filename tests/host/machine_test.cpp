@@ -70,6 +70,49 @@ TEST_F(MachineTest, RequestWithoutHandlerStaysPending) {
   EXPECT_EQ(handled, 1);
 }
 
+// A handler that raises its line again each run (as the transmitter-empty
+// interrupt does while bytes are queued) leaves a request pending when a
+// safe point has delivered as many as it may at once. Idle must deliver it
+// rather than sleep, for nothing on the host would end that sleep; a
+// request no handler serves is no work, and Idle sleeps on it.
+TEST_F(MachineTest, IdleDoesNotSleepOnAnInterruptItCouldDeliver) {
+  struct Rearming {
+    static void Handler(void* context) {
+      auto* self = static_cast<MachineTest*>(context);
+      ++self->handled;
+      self->machine.Out(0x20, 0x20);
+      self->machine.pic().SetLine(4, false);
+      self->machine.pic().SetLine(4, true);
+    }
+  };
+  struct Row {
+    const char* name;
+    InterruptVector vector;
+    bool sleeps;
+  };
+  const Row rows[] = {
+      {.name = "a handler serves it", .vector = {&Rearming::Handler, this}, .sleeps = false},
+      {.name = "no handler serves it", .vector = {}, .sleeps = true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    machine.SetVector(0x0C, row.vector);
+    machine.Out(0x21, 0x00);
+    machine.Out(0x3F8, 0);
+    machine.Out(0x3F8, 1);
+    const int before = handled;
+    const Nanos start = clock.Peek();
+    machine.Idle();
+    EXPECT_EQ(clock.Peek() - start >= FakeClock::kEmptyWaitStep, row.sleeps);
+    if (!row.sleeps) {
+      EXPECT_GE(handled - before, Machine::kMaxDeliveries);
+    }
+    machine.SetVector(0x0C, InterruptVector{});
+    machine.Out(0x3F8, 0);
+    machine.Out(0x20, 0x20);
+  }
+}
+
 TEST_F(MachineTest, IdleSleepsOnlyWithoutProgressAndWakesAtTheNextTick) {
   ASSERT_TRUE(machine.Attach(device));
   device.deadline = clock.Peek() + 3 * kSecond;

@@ -44,7 +44,7 @@ TEST(ScriptScenarioTest, AProgramTalksToAPeerAndShowsItsAnswer) {
             "PRINTM \"N\"\r\n"
             "END \"1\"\r\n");
   const std::string command = "cd " + Quote(dir.path()) + " && " + Quote(KVT_BINARY) +
-                              " --headless --line 'exec:sh peer.sh' --screen-dump screen.txt" +
+                              " --headless --line 'pipe:sh peer.sh' --screen-dump screen.txt" +
                               " --timeout 4 TALK </dev/null 2>" + Quote(dir / "stderr.txt");
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));

@@ -12,6 +12,7 @@
 #include "host/clock/clock.h"
 #include "host/dos/posix_dos.h"
 #include "host/uart/uart.h"
+#include "serial/driver_setup.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
 
@@ -72,12 +73,7 @@ class EchoLine final : public host::Line {
 };
 
 struct EchoRig {
-  EchoRig() {
-    InstallUart(sys);
-    ResetRings(sys);
-    ResetFlowState(sys);
-    ProgramUart(sys);
-  }
+  EchoRig() { StartDriver(sys); }
   host::FakeClock clock;
   host::Machine machine{clock};
   EchoLine line{clock};
@@ -93,10 +89,7 @@ TEST(EchoPeerTest, BulkSendingAndReadingTheEchoNeverDeadlocks) {
   for (const char* flow : {"XN", "XH"}) {
     SCOPED_TRACE(flow);
     EchoRig rig;
-    ASSERT_TRUE(ParseSettingsString(
-        rig.sys, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(flow), 2),
-        SettingsPurpose::kApply));
-    ProgramUart(rig.sys);
+    ASSERT_TRUE(ApplySettings(rig.sys, flow));
     std::vector<std::uint8_t> received;
     received.reserve(kBytes);
     std::size_t sent = 0;

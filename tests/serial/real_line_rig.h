@@ -13,34 +13,26 @@
 #include "host/dos/posix_dos.h"
 #include "host/lines/line.h"
 #include "host/uart/uart.h"
-#include "serial/line_settings.h"
+#include "serial/driver_setup.h"
 #include "serial/uart_driver.h"
 
 namespace kvt {
 
 struct RealLineRig {
-  RealLineRig(host::Clock& clock_in, std::unique_ptr<host::Line> line_in)
+  RealLineRig(host::Clock& clock_in, std::unique_ptr<host::Line> line_in,
+              host::UartModel model = host::UartModel::k16550A)
       : clock(clock_in),
         machine(clock),
         line(std::move(line_in)),
-        uart(machine, *line, host::UartModel::k16550A, 0x3F8, 4),
+        uart(machine, *line, model, 0x3F8, 4),
         dos(machine, {}, {}),
         sys(Host{.clock = &clock, .machine = &machine, .dos = &dos, .uart = &uart}) {
     sys.startup.com_port = 1;
-    InstallUart(sys);
-    ResetRings(sys);
-    ResetFlowState(sys);
-    ProgramUart(sys);
+    StartDriver(sys);
   }
   ~RealLineRig() { ReleaseUart(sys); }
 
-  bool Apply(std::string_view settings) {
-    return ParseSettingsString(
-        sys,
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(settings.data()),
-                                      settings.size()),
-        SettingsPurpose::kApply);
-  }
+  bool Apply(std::string_view settings) { return ApplySettings(sys, settings); }
 
   host::Clock& clock;
   host::Machine machine;

@@ -1,7 +1,7 @@
 // 10 MiB each way through the whole serial path on real host lines:
 // SendByte, the transmit ring, the interrupt handler and the emulated UART
 // out to the line, and back through the UART, the handler and the receive
-// ring to ReadReceived. The far side is a command (exec:cat echoes), the
+// ring to ReadReceived. The far side is a command (pipe:cat echoes), the
 // line itself (loopback), or a peer thread on a socket or a pty master.
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -160,8 +160,8 @@ void ExpectEcho(host::RealClock& clock, const std::string& spec, const FlowCase&
   EXPECT_EQ(Difference(out, run.received), "");
 }
 
-TEST_P(SystemTransport, ExecCat) {
-  ExpectEcho(clock_, "exec:cat", GetParam());
+TEST_P(SystemTransport, PipeCat) {
+  ExpectEcho(clock_, "pipe:cat", GetParam());
 }
 
 TEST_P(SystemTransport, Loopback) {

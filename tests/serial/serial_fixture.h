@@ -14,6 +14,7 @@
 #include "host/dos/posix_dos.h"
 #include "host/lines/fake_line.h"
 #include "host/uart/uart.h"
+#include "serial/driver_setup.h"
 #include "serial/uart_driver.h"
 
 namespace kvt {
@@ -26,10 +27,7 @@ struct SerialRig {
         dos(machine, {}, {}),
         sys(Host{.clock = &clock, .machine = &machine, .dos = &dos, .uart = &uart}) {
     sys.startup.com_port = com_port;
-    InstallUart(sys);
-    ResetRings(sys);
-    ResetFlowState(sys);
-    ProgramUart(sys);
+    StartDriver(sys);
   }
 
   // A device poll now, as the machine does every half millisecond.
@@ -50,13 +48,7 @@ struct SerialRig {
     while (std::optional<std::uint8_t> b = ReadReceived(sys)) out.push_back(static_cast<char>(*b));
     return out;
   }
-  bool Apply(std::string_view settings) {
-    return ParseSettingsString(
-        sys,
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(settings.data()),
-                                      settings.size()),
-        SettingsPurpose::kApply);
-  }
+  bool Apply(std::string_view settings) { return ApplySettings(sys, settings); }
   // Serves the machine (interrupts, device polls, idle waits) for a while.
   void RunFor(host::Nanos span) { machine.WaitUntil(clock.Now() + span); }
 

@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
-#include "host/lines/pseudo_terminal.h"
 #include "host/lines/termios_format.h"
 
 namespace kvt::host {
@@ -24,8 +25,24 @@ constexpr char kShell[] = "/bin/sh";
 constexpr int kEndGraceSteps = 100;
 constexpr long kEndGraceStepNanos = 2'000'000;
 
+// How long a command that closed its terminal may take to end before the
+// line's reason says only that.
+constexpr int kReapSteps = 100;
+
+// The environment of the command: the system's own, with TERM naming the
+// engine on a console pty. Made before the fork, where allocation is safe.
+std::vector<std::string> CommandEnvironment(PtySetup setup) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (setup == PtySetup::kConsole && std::strncmp(*entry, "TERM=", 5) == 0) continue;
+    entries.emplace_back(*entry);
+  }
+  if (setup == PtySetup::kConsole) entries.push_back(std::string("TERM=") + ExecLine::kTerm);
+  return entries;
+}
+
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void RunChild(int slave, char* const argv[]) {
+[[noreturn]] void RunChild(int slave, char* const argv[], char* const envp[]) {
   setsid();
   ioctl(slave, TIOCSCTTY, 0);
   dup2(slave, STDIN_FILENO);
@@ -42,22 +59,27 @@ constexpr long kEndGraceStepNanos = 2'000'000;
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  execv(kShell, argv);
+  execve(kShell, argv, envp);
   _exit(127);
 }
 
 }  // namespace
 
-OpenResult ExecLine::Open(const std::string& command, const std::string& spec) {
+OpenResult ExecLine::Open(const std::string& command, const std::string& spec, PtySetup setup) {
   if (command.empty()) return OpenResult::Failure(spec, "no command given");
   PseudoTerminal pair;
-  if (!MakePseudoTerminal(pair)) return OpenResult::Failure(spec, std::strerror(errno));
+  if (!MakePseudoTerminal(pair, setup)) return OpenResult::Failure(spec, std::strerror(errno));
 
   std::string shell_name = "sh", option = "-c", text = command;
   char* argv[] = {shell_name.data(), option.data(), text.data(), nullptr};
+  std::vector<std::string> environment = CommandEnvironment(setup);
+  std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t child = fork();
   if (child < 0) return OpenResult::Failure(spec, std::strerror(errno));
-  if (child == 0) RunChild(pair.slave.get(), argv);
+  if (child == 0) RunChild(pair.slave.get(), argv, envp.data());
   // Only the command holds the slave now, so the master reports its end.
   pair.slave.Reset();
   return OpenResult{std::unique_ptr<Line>(new ExecLine(std::move(pair.master), spec, child)), {}};
@@ -100,7 +122,17 @@ void ExecLine::SetFormat(const LineFormat& format) {
 }
 
 void ExecLine::OnClosed() {
-  Reap();
+  // The command closed its terminal, which it does as it ends: give it a
+  // moment, so the reason can say how it ended.
+  timespec step{0, kEndGraceStepNanos};
+  for (int i = 0; i < kReapSteps && !Reap(); ++i) nanosleep(&step, nullptr);
+}
+
+std::string ExecLine::ClosedReason() const {
+  if (!Closed()) return {};
+  if (status_ < 0) return "command closed its terminal";
+  if (WIFSIGNALED(status_)) return "killed by signal " + std::to_string(WTERMSIG(status_));
+  return "command exited with status " + std::to_string(WEXITSTATUS(status_));
 }
 
 bool ExecLine::Reap() const {

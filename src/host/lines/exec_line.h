@@ -1,8 +1,12 @@
-// The exec: line: a command run with /bin/sh -c on a pseudo-terminal of its
-// own (raw, its own session, the pty its controlling terminal). The master
-// is the line. When the command has ended and its output is read, the line
-// is closed; the child is reaped, and closing the line ends its process
-// group. No wire.
+// The exec: and pipe: lines: a command run with /bin/sh -c on a
+// pseudo-terminal of its own (its own session, the pty its controlling
+// terminal). For exec: the pty is what a getty gives a serial console (echo,
+// line editing, CR to NL in, NL to CR NL out, signals, 80x24, TERM naming
+// the terminfo entry of the engine), so a shell works there; for pipe: it
+// is raw, a byte pipe for peers that speak a protocol. The master is the
+// line. When the command has ended and its output is read, the line is
+// closed; the child is reaped, and closing the line ends its process group.
+// No wire.
 #pragma once
 
 #include <sys/types.h>
@@ -11,18 +15,26 @@
 
 #include "host/lines/fd_line.h"
 #include "host/lines/open_result.h"
+#include "host/lines/pseudo_terminal.h"
 
 namespace kvt::host {
 
 class ExecLine final : public FdLine {
  public:
+  // The terminfo entry named to a command on a console pty: of the entries
+  // a host has, the one whose sequences the engine carries out.
+  static constexpr char kTerm[] = "pcansi";
+
   // spec: the whole line spec ("exec:COMMAND"), for messages.
-  static OpenResult Open(const std::string& command, const std::string& spec);
+  static OpenResult Open(const std::string& command, const std::string& spec,
+                         PtySetup setup = PtySetup::kConsole);
   ~ExecLine() override;
 
   // Once the line has closed, each look also reaps the command if it has
   // ended, so it does not stay a zombie until the line is destroyed.
   bool Closed() const override;
+  // "command exited with status N" or "killed by signal N".
+  std::string ClosedReason() const override;
   // Speed and format go to the pty's attributes, where the command can read
   // them.
   void SetFormat(const LineFormat& format) override;

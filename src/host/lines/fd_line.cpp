@@ -3,13 +3,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "host/lines/transient_error.h"
 
 namespace kvt::host {
 
-FdLine::FdLine(UniqueFd fd, std::string name)
-    : fd_(std::move(fd)), name_(std::move(name)), ahead_(std::make_unique<ReadAhead>(fd_.get())) {}
+FdLine::FdLine(UniqueFd fd, std::string name, const std::string& slave_path)
+    : fd_(std::move(fd)),
+      name_(std::move(name)),
+      ahead_(std::make_unique<ReadAhead>(fd_.get(), slave_path)) {}
 
 std::size_t FdLine::Read(std::span<std::uint8_t> buffer) {
   if (closed_ || buffer.empty()) return 0;
@@ -17,8 +20,12 @@ std::size_t FdLine::Read(std::span<std::uint8_t> buffer) {
   if (n > 0) return n;
   // End of file, EIO from a pty whose other side closed, a reset
   // connection: the far side is gone.
-  if (ahead_->Ended()) MarkClosed();
+  if (ahead_->Ended()) MarkClosed(ahead_->EndError());
   return 0;
+}
+
+Nanos FdLine::WakeAt() const {
+  return !closed_ && ahead_->Pending() ? 0 : kNoDeadline;
 }
 
 std::size_t FdLine::Write(std::span<const std::uint8_t> data) {
@@ -27,7 +34,7 @@ std::size_t FdLine::Write(std::span<const std::uint8_t> data) {
   ssize_t n = WriteSome(data.data(), data.size());
   if (n >= 0) return static_cast<std::size_t>(n);
   if (TransientError(errno)) return 0;
-  MarkClosed();
+  MarkClosed(errno);
   return data.size();
 }
 
@@ -35,9 +42,15 @@ ssize_t FdLine::WriteSome(const std::uint8_t* data, std::size_t size) {
   return ::write(fd_.get(), data, size);
 }
 
-void FdLine::MarkClosed() {
+std::string FdLine::ClosedReason() const {
+  if (!closed_) return {};
+  return close_error_ != 0 ? std::string(std::strerror(close_error_)) : EndedReason();
+}
+
+void FdLine::MarkClosed(int error) {
   if (closed_) return;
   closed_ = true;
+  close_error_ = error;
   OnClosed();
 }
 

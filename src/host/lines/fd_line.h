@@ -28,6 +28,14 @@ class FdLine : public Line {
   // with nobody at its end would, so senders never wait on a dead line.
   std::size_t Write(std::span<const std::uint8_t> data) override;
   bool Closed() const override { return closed_; }
+  // The errno text of the read or write that found the far side gone, or
+  // EndedReason() when it ended with an end of file.
+  std::string ClosedReason() const override;
+  bool PeerAbsent() const override { return !closed_ && ahead_->PeerAbsent(); }
+  // Now, while the read-ahead buffer holds bytes or an end the line has
+  // not taken: the idle wait must not rely on its signal alone, which a
+  // look that found the buffer empty may have read quiet already.
+  Nanos WakeAt() const override;
 
   // A line without a wire has no format, no modem lines and no break; the
   // backends that have them override these.
@@ -39,11 +47,15 @@ class FdLine : public Line {
   std::string Name() const override { return name_; }
 
  protected:
-  FdLine(UniqueFd fd, std::string name);
+  // slave_path: for a pty master, its slave's path (see ReadAhead).
+  FdLine(UniqueFd fd, std::string name, const std::string& slave_path = {});
 
   int fd() const { return fd_.get(); }
-  // Marks the far side gone; OnClosed runs once.
-  void MarkClosed();
+  // Marks the far side gone, with the errno that showed it (0: an end of
+  // file); OnClosed runs once.
+  void MarkClosed(int error);
+  // An end of file, in a few words for the user.
+  virtual std::string EndedReason() const { return "end of file"; }
   virtual void OnClosed() {}
   // One write attempt; a socket overrides it to avoid SIGPIPE.
   virtual ssize_t WriteSome(const std::uint8_t* data, std::size_t size);
@@ -52,6 +64,7 @@ class FdLine : public Line {
   UniqueFd fd_;
   std::string name_;
   bool closed_ = false;
+  int close_error_ = 0;
   std::unique_ptr<ReadAhead> ahead_;  // ends before fd_ closes
 };
 

@@ -14,7 +14,9 @@ namespace kvt::host {
 namespace {
 
 constexpr std::string_view kExecPrefix = "exec:";
+constexpr std::string_view kPipePrefix = "pipe:";
 constexpr std::string_view kTcpPrefix = "tcp:";
+constexpr std::string_view kPtyPrefix = "pty:";
 
 void Tell(const LineOptions& options, const std::string& text) {
   if (options.notice) {
@@ -28,13 +30,24 @@ void Tell(const LineOptions& options, const std::string& text) {
 
 OpenResult OpenLine(const std::string& spec, const LineOptions& options) {
   if (spec.empty()) return OpenResult{nullptr, "empty line spec"};
-  if (spec == "pty") {
-    OpenResult result = PtyLine::Open();
-    if (result.line) Tell(options, "pty: " + static_cast<PtyLine&>(*result.line).slave_path());
+  if (spec == "pty" || spec.starts_with(kPtyPrefix)) {
+    const std::string link = spec == "pty" ? std::string() : spec.substr(kPtyPrefix.size());
+    if (spec != "pty" && link.empty()) return OpenResult::Failure(spec, "no link path given");
+    OpenResult result = PtyLine::Open(link);
+    if (result.line) {
+      const auto& pty = static_cast<const PtyLine&>(*result.line);
+      Tell(options, link.empty() ? "pty: " + pty.slave_path()
+                                 : "pty: " + pty.slave_path() + " (linked from " + link + ")");
+    }
     return result;
   }
   if (spec == "loopback") return OpenResult{std::make_unique<LoopbackLine>(), {}};
-  if (spec.starts_with(kExecPrefix)) return ExecLine::Open(spec.substr(kExecPrefix.size()), spec);
+  if (spec.starts_with(kExecPrefix)) {
+    return ExecLine::Open(spec.substr(kExecPrefix.size()), spec, PtySetup::kConsole);
+  }
+  if (spec.starts_with(kPipePrefix)) {
+    return ExecLine::Open(spec.substr(kPipePrefix.size()), spec, PtySetup::kRaw);
+  }
   if (spec.starts_with(kTcpPrefix)) return TcpLine::Open(spec.substr(kTcpPrefix.size()), spec);
   return TtyLine::Open(spec);
 }

@@ -1,7 +1,10 @@
 // Choosing the host line from its spec:
 //   a path (/dev/ttyUSB0)  a tty device
 //   pty                    a new pseudo-terminal; its slave's path is told
-//   exec:COMMAND           COMMAND run by /bin/sh -c on a pty of its own
+//   pty:PATH               the same, and PATH a symbolic link to the slave
+//   exec:COMMAND           COMMAND run by /bin/sh -c on a pty of its own, set
+//                          up as a serial console
+//   pipe:COMMAND           the same on a raw pty: a byte pipe
 //   tcp:HOST:PORT          a raw TCP connection
 //   loopback               what is sent comes back
 #pragma once

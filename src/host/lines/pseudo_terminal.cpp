@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <array>
@@ -11,7 +12,7 @@
 
 namespace kvt::host {
 
-bool MakePseudoTerminal(PseudoTerminal& pair) {
+bool MakePseudoTerminal(PseudoTerminal& pair, PtySetup setup) {
   UniqueFd master(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!master.valid()) return false;
   if (grantpt(master.get()) != 0 || unlockpt(master.get()) != 0) return false;
@@ -21,7 +22,14 @@ bool MakePseudoTerminal(PseudoTerminal& pair) {
   if (!slave.valid()) return false;
   termios attributes{};
   if (tcgetattr(slave.get(), &attributes) != 0) return false;
-  MakeRaw(attributes);
+  if (setup == PtySetup::kConsole) {
+    MakeConsole(attributes);
+    const winsize size{
+        .ws_row = kConsoleRows, .ws_col = kConsoleColumns, .ws_xpixel = 0, .ws_ypixel = 0};
+    if (ioctl(slave.get(), TIOCSWINSZ, &size) != 0) return false;
+  } else {
+    MakeRaw(attributes);
+  }
   if (tcsetattr(slave.get(), TCSANOW, &attributes) != 0) return false;
   pair.master = std::move(master);
   pair.slave = std::move(slave);

@@ -1,20 +1,29 @@
 // Making a pseudo-terminal pair: the master kept by the system as its line,
-// the slave set raw, for the pty and exec: lines.
+// the slave set raw (the pty and pipe: lines) or as a serial console with
+// the size of the terminal window (exec:).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/lines/unique_fd.h"
 
 namespace kvt::host {
 
+enum class PtySetup : std::uint8_t { kRaw, kConsole };
+
+// The window the system shows a program on its pty: the terminal's 80
+// columns and the 24 rows a program may use.
+inline constexpr unsigned short kConsoleColumns = 80;
+inline constexpr unsigned short kConsoleRows = 24;
+
 struct PseudoTerminal {
   UniqueFd master;  // non-blocking, close-on-exec
-  UniqueFd slave;   // raw, close-on-exec
+  UniqueFd slave;   // set up as asked, close-on-exec
   std::string slave_path;
 };
 
 // Returns false with errno set when the pair cannot be made.
-bool MakePseudoTerminal(PseudoTerminal& pair);
+bool MakePseudoTerminal(PseudoTerminal& pair, PtySetup setup = PtySetup::kRaw);
 
 }  // namespace kvt::host

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,11 +25,17 @@ void Drain(int fd) {
 
 }  // namespace
 
-ReadAhead::ReadAhead(int fd)
+ReadAhead::ReadAhead(int fd, const std::string& slave_path)
     : fd_(fd),
       ready_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       data_(new std::uint8_t[kSize]) {
+  if (!slave_path.empty()) {
+    opens_.Reset(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    if (opens_.valid() && ::inotify_add_watch(opens_.get(), slave_path.c_str(), IN_OPEN) < 0) {
+      opens_.Reset();
+    }
+  }
   // Signals go to the system's thread, where the handlers that give the
   // terminal back are; the reader blocks them all from its start.
   sigset_t all, old;
@@ -87,6 +94,11 @@ bool ReadAhead::Ended() const {
          head_.load(std::memory_order_relaxed) == tail_.load(std::memory_order_acquire);
 }
 
+bool ReadAhead::Pending() const {
+  return ended_.load(std::memory_order_acquire) ||
+         head_.load(std::memory_order_relaxed) != tail_.load(std::memory_order_acquire);
+}
+
 void ReadAhead::Signal() const {
   const std::uint64_t one = 1;
   while (::write(ready_.get(), &one, sizeof one) < 0 && errno == EINTR) {
@@ -103,7 +115,28 @@ bool ReadAhead::WaitForRoom() {
   return !stopping_;
 }
 
+bool ReadAhead::WaitForPeer() {
+  peer_absent_.store(true, std::memory_order_release);
+  Signal();
+  for (;;) {
+    // Opens before this drain show in the look at the master below; those
+    // after it wake the wait.
+    std::uint8_t events[1024];
+    while (::read(opens_.get(), events, sizeof events) > 0) {
+    }
+    pollfd master{fd_, 0, 0};
+    if (::poll(&master, 1, 0) >= 0 && (master.revents & POLLHUP) == 0) break;
+    pollfd fds[2] = {{opens_.get(), POLLIN, 0}, {stop_.get(), POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return false;
+    if (fds[1].revents != 0) return false;
+  }
+  peer_absent_.store(false, std::memory_order_release);
+  Signal();
+  return true;
+}
+
 void ReadAhead::Run() {
+  int error = 0;
   for (;;) {
     const std::size_t tail = tail_.load(std::memory_order_relaxed);
     const std::size_t room = kSize - (tail - head_.load(std::memory_order_acquire));
@@ -117,15 +150,25 @@ void ReadAhead::Run() {
       break;
     }
     if (fds[1].revents != 0) return;
+    // A hung-up slave with nothing left to read: nobody is there for now.
+    const bool watched = opens_.valid();
+    if (watched && (fds[0].revents & (POLLHUP | POLLIN)) == POLLHUP) {
+      if (!WaitForPeer()) return;
+      continue;
+    }
     const std::size_t at = tail % kSize;
     const ssize_t n = ::read(fd_, data_.get() + at, std::min(room, kSize - at));
     if (n > 0) {
       tail_.store(tail + static_cast<std::size_t>(n), std::memory_order_release);
       Signal();
+    } else if (n < 0 && watched && errno == EIO) {
+      if (!WaitForPeer()) return;
     } else if (n == 0 || !TransientError(errno)) {
+      error = n == 0 ? 0 : errno;
       break;
     }
   }
+  end_error_.store(error, std::memory_order_release);
   ended_.store(true, std::memory_order_release);
   Signal();
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <thread>
 
 #include "host/lines/unique_fd.h"
@@ -25,8 +26,11 @@ class ReadAhead {
   static constexpr std::size_t kSize = std::size_t{256} << 10;
 
   // Starts reading fd, which must stay open while this lives; the thread
-  // takes no signals.
-  explicit ReadAhead(int fd);
+  // takes no signals. With a slave path, fd is the master of a pty whose
+  // slave programs open and close: a hang-up there means nobody is on the
+  // far side for now (PeerAbsent), not the end, and the thread waits for
+  // the next open of that path.
+  explicit ReadAhead(int fd, const std::string& slave_path = {});
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -36,12 +40,24 @@ class ReadAhead {
   // The far side is gone (end of file, a hung-up pty, a reset connection)
   // and every byte before that was taken.
   bool Ended() const;
+  // What ended the reading: 0 for an end of file, else the errno of the
+  // failed read. Meaningful once Ended().
+  int EndError() const { return end_error_.load(std::memory_order_acquire); }
+  // The pty's slave is held by no program (a master read with a slave path
+  // only); the signal is raised when this changes.
+  bool PeerAbsent() const { return peer_absent_.load(std::memory_order_acquire); }
+  // Bytes wait to be taken, or the end has come: what WaitFd announces,
+  // read from the buffer itself.
+  bool Pending() const;
   // Readable while bytes wait to be taken or the end has come; Take empties
   // it when it finds nothing.
   int WaitFd() const { return ready_.get(); }
 
  private:
   void Run();
+  // The pty's slave was hung up: waits until a program holds it again.
+  // False when told to stop.
+  bool WaitForPeer();
   // Waits until the buffer has room; false when told to stop.
   bool WaitForRoom();
   void Signal() const;
@@ -49,11 +65,14 @@ class ReadAhead {
   int fd_;
   UniqueFd ready_;  // eventfd: data or the end is there
   UniqueFd stop_;   // eventfd: the thread is to end
+  UniqueFd opens_;  // inotify on the pty's slave path, or none
   std::unique_ptr<std::uint8_t[]> data_;
   // Free-running positions: the system advances head_, the thread tail_.
   std::atomic<std::size_t> head_{0};
   std::atomic<std::size_t> tail_{0};
   std::atomic<bool> ended_{false};
+  std::atomic<int> end_error_{0};
+  std::atomic<bool> peer_absent_{false};
   std::atomic<bool> waiting_for_room_{false};
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;

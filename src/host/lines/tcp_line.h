@@ -22,6 +22,7 @@ class TcpLine final : public FdLine {
  private:
   TcpLine(UniqueFd socket, std::string spec);
   ssize_t WriteSome(const std::uint8_t* data, std::size_t size) override;
+  std::string EndedReason() const override { return "connection closed by the peer"; }
 };
 
 }  // namespace kvt::host

@@ -14,6 +14,25 @@ void MakeRaw(termios& attributes) {
   attributes.c_cc[VTIME] = 0;
 }
 
+void MakeConsole(termios& attributes) {
+  attributes.c_iflag = BRKINT | ICRNL | IXON | IMAXBEL | IUTF8;
+  attributes.c_oflag = OPOST | ONLCR;
+  attributes.c_cflag = (attributes.c_cflag & (CBAUD | CBAUDEX)) | CS8 | CREAD | HUPCL;
+  attributes.c_lflag = ISIG | ICANON | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;
+  // Each editing and signal character as the control key that types it.
+  static constexpr std::pair<int, char> kControlKeys[] = {
+      {VINTR, 'C'}, {VQUIT, '\\'}, {VERASE, 'H'},   {VKILL, 'U'},   {VEOF, 'D'},   {VSTART, 'Q'},
+      {VSTOP, 'S'}, {VSUSP, 'Z'},  {VREPRINT, 'R'}, {VWERASE, 'W'}, {VLNEXT, 'V'}, {VDISCARD, 'O'},
+  };
+  for (const auto& [index, key] : kControlKeys) {
+    attributes.c_cc[index] = static_cast<cc_t>(key & 0x1F);
+  }
+  attributes.c_cc[VEOL] = 0;
+  attributes.c_cc[VEOL2] = 0;
+  attributes.c_cc[VMIN] = 1;
+  attributes.c_cc[VTIME] = 0;
+}
+
 speed_t SpeedConstant(std::uint32_t baud) {
   static constexpr std::array<std::pair<std::uint32_t, speed_t>, 12> kRates{{
       {75, B75},

@@ -15,6 +15,11 @@ namespace kvt::host {
 // for carrier; no HUPCL, so DTR stays where the driver put it.
 void MakeRaw(termios& attributes);
 
+// What a getty gives a serial console: echo, canonical input with the
+// usual editing and signal characters, CR to NL on input, NL to CR NL on
+// output. Erase is BS, the byte the terminal's Backspace key sends.
+void MakeConsole(termios& attributes);
+
 // The speed constant of one of the twelve rates of the baud table, or B0
 // for any other rate.
 speed_t SpeedConstant(std::uint32_t baud);

@@ -39,6 +39,9 @@ class TtyLine final : public FdLine {
   void SetBreak(bool on) override;
 
  private:
+  // A read error gives the device's own errno text; an end of file is what
+  // a tty reads once it has hung up.
+  std::string EndedReason() const override { return "device hung up"; }
   TtyLine(UniqueFd fd, const std::string& path, std::unique_ptr<TtyControl> control,
           const termios& original, const termios& raw, bool has_wire);
 

@@ -109,9 +109,18 @@ void Machine::LookAtClock() {
   if (now - last_device_poll_ >= kDevicePollInterval) PollDevices(now);
 }
 
+bool Machine::DeliveryPending() const {
+  if (delivering_ || disabled_ != 0 || pic_.requests() == 0) return false;
+  const int vector = pic_.PendingVector();
+  return vector >= 0 && vectors_[static_cast<std::size_t>(vector)].handler != nullptr;
+}
+
 void Machine::SleepFor(Nanos extra_deadline) {
   WaitSet set;
   for (int i = 0; i < device_count_; ++i) devices_[i]->AddWaits(set);
+  // An interrupt that a handler would take now is work, not a reason to
+  // sleep: the wait only looks at the descriptors.
+  if (DeliveryPending()) set.WakeAt(0);
   if (time_read_) set.WakeAt(dos_clock_.NextTickAt());
   set.WakeAt(extra_deadline);
   ++idle_sleeps_;

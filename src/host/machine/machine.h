@@ -9,10 +9,21 @@
 // previous one, sleeps until a device's descriptor is ready, a device's
 // deadline comes, or (when the DOS time was read since the last sleep) the
 // next PC clock tick, the first moment the time of day can change.
+//
+// It never sleeps on work that is already there. A device that holds
+// something the system can take at once gives the wait a deadline of now:
+// a serial port whose receiver is empty while bytes wait on the host side
+// and the system has looked for received data since the last sleep (the
+// driver may have consumed what it was handed without storing any, a flow
+// control byte, or the bytes came in at a device poll after the look), a
+// line whose read-ahead buffer holds bytes its descriptor no longer
+// announces; an interrupt that could be delivered does the same. A system
+// that stops looking for data (a dialog) sleeps: the bytes wait for it.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "host/clock/clock.h"
 #include "host/clock/dos_time.h"
@@ -66,11 +77,11 @@ class Machine {
   // registers the serial driver touches on every interrupt, and the 8259's,
   // are served here directly; the rest through the port space.
   [[gnu::always_inline]] std::uint8_t In(std::uint16_t port) {
-    int value = -1;
+    std::optional<std::uint8_t> value;
     if (const unsigned reg = port - first_uart_base_; reg < 8) value = first_uart_->CommonIn(reg);
-    if (value < 0) value = ports_.In(port);
+    const std::uint8_t result = value ? *value : ports_.In(port);
     SafePoint();
-    return static_cast<std::uint8_t>(value);
+    return result;
   }
   [[gnu::always_inline]] void Out(std::uint16_t port, std::uint8_t value) {
     // The end of interrupt, written by every handler to a fixed port.
@@ -165,6 +176,8 @@ class Machine {
   // Polls the devices and tells them their times when those have come.
   void LookAtClock();
   void SleepFor(Nanos extra_deadline);
+  // An interrupt is requested that Deliver would hand to a handler now.
+  bool DeliveryPending() const;
 
   Clock& clock_;
   DosClock dos_clock_;

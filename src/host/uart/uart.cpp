@@ -1,6 +1,7 @@
 #include "host/uart/uart.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kvt::host {
 namespace {
@@ -35,8 +36,8 @@ Uart::~Uart() {
 
 std::uint8_t Uart::In(std::uint16_t port) {
   auto reg = static_cast<std::uint16_t>(port - base_);
-  int value = FastIn(reg);
-  return value >= 0 ? static_cast<std::uint8_t>(value) : InSlow(reg);
+  const std::optional<std::uint8_t> value = FastIn(reg);
+  return value ? *value : InSlow(reg);
 }
 
 std::uint8_t Uart::InSlow(std::uint16_t reg) {
@@ -276,6 +277,9 @@ void Uart::ReceivePollWire() {
 }
 
 void Uart::AddWaits(WaitSet& set) {
+  // Bytes the receiver could take now, for a system that is receiving.
+  if (!wire_ && receive_polled_ && rx_count_ == 0 && !input_.empty()) set.WakeAt(0);
+  receive_polled_ = false;
   bool open = !line_.Closed();
   if (open && !input_.full()) {
     set.Add(line_.ReadWaitFd(), POLLIN);

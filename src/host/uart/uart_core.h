@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "host/lines/line.h"
 #include "host/ports/pic8259.h"
@@ -35,26 +36,30 @@ class UartCore {
     kScratch = 7,
   };
 
-  // A read of the register at the offset, or -1 when it needs the full
+  // A read of the register at the offset, or nothing when it needs the full
   // model; a write, false when it does.
-  [[gnu::always_inline]] int FastIn(unsigned reg) { return fast_ ? CommonIn(reg) : -1; }
+  [[gnu::always_inline]] std::optional<std::uint8_t> FastIn(unsigned reg) {
+    if (!fast_) return std::nullopt;
+    return CommonIn(reg);
+  }
   [[gnu::always_inline]] bool FastOut(unsigned reg, std::uint8_t value) {
     return fast_ && CommonOut(reg, value);
   }
   // The same for a port known to take the common accesses (fast()).
-  [[gnu::always_inline]] int CommonIn(unsigned reg) {
+  [[gnu::always_inline]] std::optional<std::uint8_t> CommonIn(unsigned reg) {
     switch (reg) {
       case kLineStatus:
         return LineStatus();
       case kModemStatus:
-        return (msr_ & kMsrDeltas) != 0 ? -1 : static_cast<int>(msr_);
+        if ((msr_ & kMsrDeltas) != 0) return std::nullopt;
+        return static_cast<std::uint8_t>(msr_);
       case kData:
-        if (rx_count_ == 0) return -1;
+        if (rx_count_ == 0) return std::nullopt;
         TakeReceived();
         UpdateInterrupt();
-        return static_cast<int>(last_rbr_);
+        return static_cast<std::uint8_t>(last_rbr_);
       default:
-        return -1;
+        return std::nullopt;
     }
   }
   [[gnu::always_inline]] bool CommonOut(unsigned reg, std::uint8_t value) {
@@ -81,6 +86,7 @@ class UartCore {
       ReceivePollWire();
       return;
     }
+    receive_polled_ = true;
     if (rx_count_ != 0 || input_.empty()) return;
     int n = 0;
     do {
@@ -197,6 +203,9 @@ class UartCore {
 
   bool thr_full_ = false;
   unsigned unflushed_ = 0;  // bytes pushed since the last flush
+  // The system looked for received data since the last idle wait: it is
+  // receiving, and bytes waiting on the host side are work for it now.
+  bool receive_polled_ = false;
 
   ByteQueue input_;   // taken from the line, not yet in the receive buffer
   ByteQueue output_;  // written to THR, not yet taken by the line

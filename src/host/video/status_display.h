@@ -17,6 +17,9 @@ class StatusDisplay {
   // A notice for the user: on the status line when there is one, otherwise
   // over row 25 of the screen. Empty text takes it away.
   virtual void SetNotice(std::string_view text) = 0;
+  // The columns the status line has: the terminal's width while there is a
+  // status row, the screen's 80 otherwise.
+  virtual int StatusColumns() const { return 80; }
 };
 
 }  // namespace kvt::host

@@ -45,6 +45,7 @@ class TerminalRenderer final : public Renderer {
   void Ring() override;
   void SetStatusLine(std::string_view text) override;
   void SetNotice(std::string_view text) override;
+  int StatusColumns() const override { return HasStatusRow() ? columns_ : VideoMemory::kColumns; }
   std::string Dump() const override;
 
   // Frames drawn, for tests.

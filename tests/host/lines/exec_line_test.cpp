@@ -15,8 +15,8 @@ namespace {
 
 using testing::DrainUntilClosed;
 
-std::unique_ptr<Line> OpenCommand(const std::string& command) {
-  OpenResult result = ExecLine::Open(command, "exec:" + command);
+std::unique_ptr<Line> OpenCommand(const std::string& command, PtySetup setup = PtySetup::kConsole) {
+  OpenResult result = ExecLine::Open(command, "exec:" + command, setup);
   EXPECT_TRUE(result.line) << result.error;
   return std::move(result.line);
 }
@@ -54,8 +54,8 @@ std::string ReadUntil(Line& line, const std::string& wanted) {
   return text;
 }
 
-TEST(ExecLine, EchoesRawAndClosesWhenTheCommandEnds) {
-  std::unique_ptr<Line> line = OpenCommand("read text; echo \"got $text\"");
+TEST(ExecLine, APipeIsRawAndClosesWhenTheCommandEnds) {
+  std::unique_ptr<Line> line = OpenCommand("read text; echo \"got $text\"", PtySetup::kRaw);
   ASSERT_TRUE(line);
   EXPECT_FALSE(line->HasWire());
   const std::uint8_t typed[] = {'h', 'i', '\n'};
@@ -74,11 +74,41 @@ TEST(ExecLine, EchoesRawAndClosesWhenTheCommandEnds) {
   EXPECT_TRUE(WIFEXITED(ExitStatus(*line)));
 }
 
+// What a user types at a shell on exec: comes back as a serial console's
+// getty set it up: echoed, Enter's CR ends the line, output lines end in CR
+// LF, the window is 80x24 and TERM names the engine's terminfo entry.
+TEST(ExecLine, ACommandGetsTheTerminalOfASerialConsole) {
+  std::unique_ptr<Line> line =
+      OpenCommand("read text; echo \"got $text\"; stty size; echo \"$TERM\"");
+  ASSERT_TRUE(line);
+  const std::uint8_t typed[] = {'h', 'i', '\r'};
+  ASSERT_EQ(line->Write(typed), 3u);
+  testing::DrainOutcome drained = DrainUntilClosed(*line);
+  EXPECT_EQ(drained.text, "hi\r\ngot hi\r\n24 80\r\npcansi\r\n");
+  EXPECT_TRUE(drained.closed);
+}
+
+// Ctrl-C reaches the command as the signal a terminal sends.
+TEST(ExecLine, ControlCInterruptsTheCommand) {
+  std::unique_ptr<Line> line = OpenCommand("echo ready; exec sleep 1000");
+  ASSERT_TRUE(line);
+  ASSERT_NE(ReadUntil(*line, "ready\r\n").find("ready\r\n"), std::string::npos);
+  const std::uint8_t interrupt[] = {0x03};
+  ASSERT_EQ(line->Write(interrupt), 1u);
+  testing::DrainOutcome drained = DrainUntilClosed(*line);
+  EXPECT_TRUE(drained.closed);
+  int status = ExitStatus(*line);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_EQ(line->ClosedReason(), "killed by signal 2");
+}
+
 TEST(ExecLine, OutputWrittenJustBeforeTheEndIsAllRead) {
   // More than a pty holds, so the command is still writing while the line
   // reads, and ends right after its last write.
   for (int round = 0; round < 20; ++round) {
-    std::unique_ptr<Line> line = OpenCommand("head -c 100000 /dev/zero | tr '\\0' x; printf end");
+    std::unique_ptr<Line> line =
+        OpenCommand("head -c 100000 /dev/zero | tr '\\0' x; printf end", PtySetup::kRaw);
     ASSERT_TRUE(line);
     testing::DrainOutcome drained = DrainUntilClosed(*line);
     ASSERT_TRUE(drained.closed);
@@ -91,11 +121,18 @@ TEST(ExecLine, ACommandThatFailsSaysSoOnTheLineAndGoesQuiet) {
     std::string command;
     std::string output;  // part of what the shell says
     int exit_code;
+    std::string reason;
   };
   const Row rows[] = {
-      {"/nonexistent/command", "not found", 127},
-      {"exit 3", "", 3},
-      {"echo oops >&2; exit 1", "oops", 1},
+      {.command = "/nonexistent/command",
+       .output = "not found",
+       .exit_code = 127,
+       .reason = "command exited with status 127"},
+      {.command = "exit 3", .output = "", .exit_code = 3, .reason = "command exited with status 3"},
+      {.command = "echo oops >&2; exit 1",
+       .output = "oops",
+       .exit_code = 1,
+       .reason = "command exited with status 1"},
   };
   for (const Row& row : rows) {
     std::unique_ptr<Line> line = OpenCommand(row.command);
@@ -107,6 +144,7 @@ TEST(ExecLine, ACommandThatFailsSaysSoOnTheLineAndGoesQuiet) {
     int status = ExitStatus(*line);
     EXPECT_TRUE(WIFEXITED(status)) << row.command;
     EXPECT_EQ(WEXITSTATUS(status), row.exit_code) << row.command;
+    EXPECT_EQ(line->ClosedReason(), row.reason);
   }
 }
 

@@ -37,8 +37,8 @@ void ExpectBothWays(Line& line, int peer) {
   EXPECT_EQ(Difference(peer_flow.out, line_flow.in), "") << "peer to line";
 }
 
-TEST(LineTransport, ExecCatEchoesTenMebibytes) {
-  OpenResult result = ExecLine::Open("cat", "exec:cat");
+TEST(LineTransport, PipeCatEchoesTenMebibytes) {
+  OpenResult result = ExecLine::Open("cat", "pipe:cat", PtySetup::kRaw);
   ASSERT_TRUE(result.line) << result.error;
   Flow flow(Pattern(kBulk, 3), kBulk);
   testing::PumpOutcome outcome = Pump(*result.line, flow, -1, nullptr);
@@ -47,7 +47,7 @@ TEST(LineTransport, ExecCatEchoesTenMebibytes) {
   EXPECT_EQ(Difference(flow.out, flow.in), "");
 }
 
-TEST(LineTransport, ExecCommandReceivesAndSendsTenMebibytesAtOnce) {
+TEST(LineTransport, PipeCommandReceivesAndSendsTenMebibytesAtOnce) {
   // Two independent streams at the same time, not an echo: the command
   // stores what it receives while it sends a stream of its own.
   std::filesystem::path stored =
@@ -57,7 +57,7 @@ TEST(LineTransport, ExecCommandReceivesAndSendsTenMebibytesAtOnce) {
   // reads /dev/null, not the pty.
   std::string command = "head -c " + size + " /dev/zero | tr '\\0' z & head -c " + size + " > '" +
                         stored.string() + "'; wait";
-  OpenResult result = ExecLine::Open(command, "exec:" + command);
+  OpenResult result = ExecLine::Open(command, "pipe:" + command, PtySetup::kRaw);
   ASSERT_TRUE(result.line) << result.error;
   Flow flow(Pattern(kBulk, 4), kBulk);
   testing::PumpOutcome outcome = Pump(*result.line, flow, -1, nullptr);

@@ -26,6 +26,8 @@ TEST(OpenLine, BadSpecsGiveOneLineNamingTheLineAndTheReason) {
       {"ttyUSB0-relative-none", "ttyUSB0-relative-none: No such file or directory"},
       {"/dev/null", "/dev/null: not a terminal device"},
       {"exec:", "exec:: no command given"},
+      {"pipe:", "pipe:: no command given"},
+      {"pty:", "pty:: no link path given"},
       {"tcp:", "tcp:: expected tcp:HOST:PORT"},
       {"tcp:localhost", "tcp:localhost: expected tcp:HOST:PORT"},
       {"tcp:127.0.0.1:70000", "tcp:127.0.0.1:70000: port out of range"},
@@ -61,6 +63,7 @@ TEST(OpenLine, PrefixesChooseTheBackend) {
   };
   const Row rows[] = {
       {"exec:cat", false},
+      {"pipe:cat", false},
       {"loopback", false},
       {"tcp:" + listener.address(), false},
   };
@@ -70,12 +73,17 @@ TEST(OpenLine, PrefixesChooseTheBackend) {
     EXPECT_EQ(result.line->Name(), row.spec);
     EXPECT_EQ(result.line->HasWire(), row.has_wire);
   }
-  // The exec: line runs its command: what goes in comes back from cat.
-  OpenResult cat = OpenLine("exec:cat");
+  // The pipe: line runs its command on a raw pty: what goes in comes back
+  // from cat as it is, with no line to end first.
+  OpenResult cat = OpenLine("pipe:cat");
   ASSERT_TRUE(cat.line);
-  testing::Flow flow({'p', 'i', 'n', 'g'}, 4);
+  testing::Flow flow({'p', 'i', 'n', 'g', '\r'}, 5);
   ASSERT_FALSE(testing::Pump(*cat.line, flow, -1, nullptr).stuck);
   EXPECT_EQ(flow.in, flow.out);
+  // The exec: line runs it on a console of the terminal's size.
+  OpenResult size = OpenLine("exec:stty size");
+  ASSERT_TRUE(size.line);
+  EXPECT_EQ(testing::DrainUntilClosed(*size.line).text, "24 80\r\n");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "host/lines/tcp_line.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/socket.h>
+#include <cerrno>
+#include <cstring>
 
 #include <string>
 
@@ -52,6 +55,7 @@ TEST(TcpLine, APeerThatDisconnectsClosesTheLineQuietly) {
   EXPECT_TRUE(drained.closed);
   EXPECT_LT(drained.wakeups, 100u);
   EXPECT_EQ(result.line->WaitFd(), -1);
+  EXPECT_EQ(result.line->ClosedReason(), "connection closed by the peer");
   // Writing to the gone peer neither raises SIGPIPE nor blocks.
   std::vector<std::uint8_t> data(100'000, 'x');
   EXPECT_EQ(result.line->Write(data), data.size());
@@ -81,6 +85,10 @@ TEST(TcpLine, APeerThatResetsWhileTheLineSendsClosesIt) {
   }
   EXPECT_TRUE(result.line->Closed());
   EXPECT_EQ(result.line->WaitFd(), -1);
+  // A reset is told as the system tells it; a write may see the reset as
+  // a broken pipe first.
+  const std::string reason = result.line->ClosedReason();
+  EXPECT_TRUE(reason == std::strerror(ECONNRESET) || reason == std::strerror(EPIPE)) << reason;
 }
 
 TEST(TcpLine, ARefusedConnectionGivesOneLine) {

@@ -1,11 +1,14 @@
 #include "host/lines/tty_line.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <cstdlib>
@@ -436,6 +439,8 @@ TEST(TtyLine, ClosesQuietlyWhenTheOtherSideGoesAway) {
   EXPECT_TRUE(drained.closed);
   EXPECT_LT(drained.wakeups, 100u);
   EXPECT_EQ(line->WaitFd(), -1);
+  // A pty slave whose master went away reads an end of file: a hang-up.
+  EXPECT_EQ(line->ClosedReason(), "device hung up");
   std::uint8_t buffer[8];
   EXPECT_EQ(line->Read(buffer), 0u);
   const std::uint8_t data[] = {1, 2, 3};

@@ -95,9 +95,12 @@ TEST(CommandLineTest, UsageTellsTheWayOutAndTheFirstSession) {
     lines.push_back(text.substr(at, end - at));
     at = end + 1;
   }
-  for (const char* named : {"F1 opens the menu", "Ctrl-\\", "Z, then 1", "--settings TEXT"}) {
+  for (const char* named : {"F1 opens the menu", "Ctrl-\\", "Z, then 1", "--settings TEXT",
+                            "pipe:COMMAND", "pty:PATH"}) {
     EXPECT_NE(text.find(named), std::string::npos) << named;
   }
+  // It reads whole in the 80 columns of the terminal it is shown in.
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
   ASSERT_GE(lines.size(), 2u);
   EXPECT_NE((lines[lines.size() - 2] + lines.back()).find("scripts/run-kvt --line 'exec:bash -i'"),
             std::string::npos);

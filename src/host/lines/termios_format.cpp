@@ -15,7 +15,7 @@ void MakeRaw(termios& attributes) {
 }
 
 void MakeConsole(termios& attributes) {
-  attributes.c_iflag = BRKINT | ICRNL | IXON | IMAXBEL | IUTF8;
+  attributes.c_iflag = BRKINT | ICRNL | IXON | IMAXBEL;
   attributes.c_oflag = OPOST | ONLCR;
   attributes.c_cflag = (attributes.c_cflag & (CBAUD | CBAUDEX)) | CS8 | CREAD | HUPCL;
   attributes.c_lflag = ISIG | ICANON | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;

@@ -17,7 +17,8 @@ void MakeRaw(termios& attributes);
 
 // What a getty gives a serial console: echo, canonical input with the
 // usual editing and signal characters, CR to NL on input, NL to CR NL on
-// output. Erase is BS, the byte the terminal's Backspace key sends.
+// output. Erase is BS, the byte the terminal's Backspace key sends. No
+// IUTF8: what the terminal sends is Shift-JIS.
 void MakeConsole(termios& attributes);
 
 // The speed constant of one of the twelve rates of the baud table, or B0

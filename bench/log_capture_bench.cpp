@@ -24,6 +24,7 @@
 #include "core/system.h"
 #include "core/terminal_loop.h"
 #include "host/dos/posix_dos.h"
+#include "host/lines/plain_line.h"
 #include "host/uart/uart.h"
 #include "host/video/cp932_table.h"
 #include "host/video/headless_screen.h"
@@ -100,23 +101,15 @@ std::vector<std::uint8_t> MakeFlood() {
 
 // A line without a wire that hands over the stream once, as fast as it
 // is read.
-class FloodLine final : public host::Line {
+class FloodLine final : public host::PlainLine {
  public:
   explicit FloodLine(const std::vector<std::uint8_t>& stream) : stream_(stream) {}
-  bool HasWire() const override { return false; }
-  int WaitFd() const override { return -1; }
   std::size_t Read(std::span<std::uint8_t> buffer) override {
     const std::size_t n = std::min(buffer.size(), stream_.size() - at_);
     std::copy_n(stream_.begin() + static_cast<std::ptrdiff_t>(at_), n, buffer.begin());
     at_ += n;
     return n;
   }
-  std::size_t Write(std::span<const std::uint8_t> data) override { return data.size(); }
-  bool Closed() const override { return false; }
-  void SetFormat(const host::LineFormat&) override {}
-  void SetModemControl(bool, bool) override {}
-  host::ModemStatus GetModemStatus() override { return {}; }
-  void SetBreak(bool) override {}
   host::Nanos WakeAt() const override { return done() ? host::kNoDeadline : 0; }
   std::string Name() const override { return "flood"; }
 

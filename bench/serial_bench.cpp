@@ -22,6 +22,7 @@
 
 #include "core/system.h"
 #include "host/dos/posix_dos.h"
+#include "host/lines/plain_line.h"
 #include "host/uart/uart.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
@@ -55,10 +56,9 @@ struct PtyPair {
 
 // The system's end of the pty as a line without a wire, counting its
 // system calls.
-class CountingPtyLine final : public host::Line {
+class CountingPtyLine final : public host::PlainLine {
  public:
   explicit CountingPtyLine(int fd) : fd_(fd) {}
-  bool HasWire() const override { return false; }
   int WaitFd() const override { return fd_; }
   std::size_t Read(std::span<std::uint8_t> buffer) override {
     ++calls;
@@ -70,11 +70,6 @@ class CountingPtyLine final : public host::Line {
     ssize_t n = write(fd_, data.data(), data.size());
     return n > 0 ? static_cast<std::size_t>(n) : 0;
   }
-  bool Closed() const override { return false; }
-  void SetFormat(const host::LineFormat&) override {}
-  void SetModemControl(bool, bool) override {}
-  host::ModemStatus GetModemStatus() override { return {}; }
-  void SetBreak(bool) override {}
   std::string Name() const override { return "pty"; }
 
   std::uint64_t calls = 0;

@@ -29,6 +29,7 @@
 #include "core/terminal_loop.h"
 #include "host/dos/posix_dos.h"
 #include "host/keyboard/terminal_keyboard.h"
+#include "host/lines/plain_line.h"
 #include "host/uart/uart.h"
 #include "host/video/cp932_table.h"
 #include "host/video/headless_screen.h"
@@ -69,11 +70,9 @@ std::vector<std::uint8_t> MakeText() {
 
 // A line without a wire that always has more of the text to give and takes
 // everything sent.
-class EndlessLine final : public host::Line {
+class EndlessLine final : public host::PlainLine {
  public:
   explicit EndlessLine(const std::vector<std::uint8_t>& text) : text_(text) {}
-  bool HasWire() const override { return false; }
-  int WaitFd() const override { return -1; }
   std::size_t Read(std::span<std::uint8_t> buffer) override {
     if (!flowing) return 0;
     for (std::uint8_t& b : buffer) {
@@ -82,12 +81,6 @@ class EndlessLine final : public host::Line {
     }
     return buffer.size();
   }
-  std::size_t Write(std::span<const std::uint8_t> data) override { return data.size(); }
-  bool Closed() const override { return false; }
-  void SetFormat(const host::LineFormat&) override {}
-  void SetModemControl(bool, bool) override {}
-  host::ModemStatus GetModemStatus() override { return {}; }
-  void SetBreak(bool) override {}
   host::Nanos WakeAt() const override { return flowing ? 0 : host::kNoDeadline; }
   std::string Name() const override { return "endless"; }
 

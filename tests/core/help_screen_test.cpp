@@ -7,26 +7,18 @@
 
 #include "core/dialog_bench.h"
 #include "core/info_screens.h"
-#include "host/lines/line.h"
+#include "host/lines/plain_line.h"
 #include "host/uart/uart.h"
 
 namespace kvt {
 namespace {
 
 // A line that only has a name and a detail to tell.
-class NamedLine final : public host::Line {
+class NamedLine final : public host::PlainLine {
  public:
   NamedLine(std::string name, std::string detail)
       : name_(std::move(name)), detail_(std::move(detail)) {}
-  bool HasWire() const override { return false; }
-  int WaitFd() const override { return -1; }
   std::size_t Read(std::span<std::uint8_t>) override { return 0; }
-  std::size_t Write(std::span<const std::uint8_t> data) override { return data.size(); }
-  bool Closed() const override { return false; }
-  void SetFormat(const host::LineFormat&) override {}
-  void SetModemControl(bool, bool) override {}
-  host::ModemStatus GetModemStatus() override { return {}; }
-  void SetBreak(bool) override {}
   std::string Name() const override { return name_; }
   std::string Detail() const override { return detail_; }
 

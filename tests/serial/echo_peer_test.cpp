@@ -11,6 +11,7 @@
 #include "core/system.h"
 #include "host/clock/clock.h"
 #include "host/dos/posix_dos.h"
+#include "host/lines/plain_line.h"
 #include "host/uart/uart.h"
 #include "serial/driver_setup.h"
 #include "serial/transmit.h"
@@ -19,7 +20,7 @@
 namespace kvt {
 namespace {
 
-class EchoLine final : public host::Line {
+class EchoLine final : public host::PlainLine {
  public:
   // The pty's buffer each way; the peer copies from one to the other at
   // its own pace, and only while the way back has room.
@@ -28,8 +29,6 @@ class EchoLine final : public host::Line {
 
   explicit EchoLine(host::Clock& clock) : clock_(clock) {}
 
-  bool HasWire() const override { return false; }
-  int WaitFd() const override { return -1; }
   std::size_t Read(std::span<std::uint8_t> buffer) override {
     Echo();
     std::size_t n = 0;
@@ -45,11 +44,6 @@ class EchoLine final : public host::Line {
     while (n < data.size() && to_peer_.size() < kBuffer) to_peer_.push_back(data[n++]);
     return n;
   }
-  bool Closed() const override { return false; }
-  void SetFormat(const host::LineFormat&) override {}
-  void SetModemControl(bool, bool) override {}
-  host::ModemStatus GetModemStatus() override { return {}; }
-  void SetBreak(bool) override {}
   host::Nanos WakeAt() const override {
     return back_.empty() && to_peer_.empty() ? host::kNoDeadline : 0;
   }

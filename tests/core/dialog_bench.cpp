@@ -1,6 +1,7 @@
 #include "core/dialog_bench.h"
 
 #include "console/terminal_output.h"
+#include "serial/driver_setup.h"
 #include "serial/uart_driver.h"
 
 namespace kvt::testing {
@@ -8,10 +9,7 @@ namespace kvt::testing {
 DialogBench::DialogBench() {
   EXPECT_TRUE(machine.ports().Map(0x42, 0x43, speaker));
   EXPECT_TRUE(machine.ports().Map(0x61, 0x61, speaker));
-  InstallUart(sys);
-  ResetRings(sys);
-  ResetFlowState(sys);
-  ProgramUart(sys);
+  StartDriver(sys);
   sys.console.active_window = sys.console.terminal_window;
 }
 

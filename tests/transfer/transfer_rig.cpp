@@ -2,6 +2,7 @@
 
 #include "core/received_data.h"
 #include "core/terminal_loop.h"
+#include "serial/driver_setup.h"
 #include "serial/uart_driver.h"
 
 namespace kvt::testing {
@@ -18,10 +19,7 @@ TransferRig::TransferRig(bool wire)
   EXPECT_TRUE(machine.ports().Map(0x42, 0x43, speaker));
   EXPECT_TRUE(machine.ports().Map(0x61, 0x61, speaker));
   EXPECT_TRUE(machine.Attach(watch));
-  InstallUart(sys);
-  ResetRings(sys);
-  ResetFlowState(sys);
-  ProgramUart(sys);
+  StartDriver(sys);
   sys.console.active_window = sys.console.terminal_window;
   keyboard.on_take = [this](int, std::uint16_t) { watch.Note(); };
 }

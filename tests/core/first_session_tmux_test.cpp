@@ -34,8 +34,11 @@ class FirstSessionTmuxTest : public ::testing::TestWithParam<PaneSize> {
     if (test::RunCommand("command -v bash").empty()) GTEST_SKIP() << "bash is not installed";
     const std::string d = Quote(dir.path());
     pane = std::make_unique<TmuxPane>(
+        // The settings land whole under their name, so the test never reads
+        // half of them.
         "cd " + d + " && PS1='$ ' " + Quote(kKvt) + " --line " + Quote(kShell) + "; echo $? > " +
-            d + "/status; stty -a > " + d + "/stty; sleep 60",
+            d + "/status; stty -a > " + d + "/stty.part; mv " + d + "/stty.part " + d +
+            "/stty; sleep 60",
         dir / "tmux.conf", GetParam().columns, GetParam().rows, /*alternate_screen=*/true);
   }
 

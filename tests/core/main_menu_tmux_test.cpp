@@ -43,7 +43,8 @@ struct KvtPane {
     const std::string d = Quote(dir.path());
     pane = std::make_unique<TmuxPane>("cd " + d + " && " + Quote(kKvt) +
                                           " --line loopback; echo $? > " + d +
-                                          "/status; stty -a > " + d + "/stty; sleep 60",
+                                          "/status; stty -a > " + d + "/stty.part; mv " + d +
+                                          "/stty.part " + d + "/stty; sleep 60",
                                       dir / "tmux.conf", 80, 25, alternate_screen);
     ASSERT_TRUE(Eventually([&] { return pane->Line(1) == "00015"; })) << Dump();
   }

@@ -111,11 +111,14 @@ TEST(DeviceRelease, HeadlessKvtLeavesTheDeviceFreeHoweverItEnds) {
       {.name = "SIGHUP", .timeout = "60", .signal = SIGHUP, .ending = {.signal = SIGHUP}},
       {.name = "SIGINT", .timeout = "60", .signal = SIGINT, .ending = {.signal = SIGINT}},
       // The crash goes on to the action it had before: the sanitizers'
-      // report, when they are built in, ends the run with status 1.
+      // report, when they are built in, ends the run with their status
+      // (1 for ASan, 66 for ThreadSanitizer).
       {.name = "a crash",
        .timeout = "60",
        .signal = SIGSEGV,
-       .ending = KVT_SANITIZED ? Ending{.exit_status = 1} : Ending{.signal = SIGSEGV}},
+       .ending = KVT_THREAD_SANITIZED ? Ending{.exit_status = 66}
+                 : KVT_SANITIZED      ? Ending{.exit_status = 1}
+                                      : Ending{.signal = SIGSEGV}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

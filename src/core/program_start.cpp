@@ -11,6 +11,7 @@
 #include "script/program_loader.h"
 #include "script/program_options.h"
 #include "tools/file_name_prompt.h"
+#include "transfer/transfer_messages.h"
 
 namespace kvt {
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr std::uint8_t kPromptFrameColour = 42;  // black on green
 const char kTitle[] = " Input the program file name";
-const std::uint8_t kFileError[] = "\r\n\x1b[41m Error in operation of file\r\n";
 constexpr char kExtension[] = ".PRG";
 constexpr int kExtensionLength = 4;
 

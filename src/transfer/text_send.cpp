@@ -11,6 +11,7 @@
 #include "platform/control_codes.h"
 #include "platform/file_slots.h"
 #include "platform/timers.h"
+#include "script/handler_contract.h"
 #include "serial/serial_state.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
@@ -136,12 +137,10 @@ int SendTextFile(System& sys) {
 }
 
 void ReportTransmission(System& sys) {
-  const std::uint8_t attribute = sys.console.current_attribute;
-  const std::uint8_t program_colour = sys.console.program_colour;
+  const SavedColour saved = SaveColour(sys);
   SetColourNumber(sys, kTransmittedColour, 1);
   PrintString(sys, kTransmitted);
-  sys.console.current_attribute = attribute;
-  sys.console.program_colour = program_colour;
+  RestoreColour(sys, saved);
 }
 
 }  // namespace kvt

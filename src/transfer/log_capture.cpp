@@ -70,9 +70,10 @@ int FlushCapture(System& sys, CaptureFile file) {
   // dropped rather than written into a file it does not belong to.
   // A buffer that no file has claimed yet (the slot was opened without
   // OpenCapture) belongs to the file open now.
-  if (buffer.handle == 0) buffer.handle = SlotHandle(sys, slot);
-  if (buffer.handle != SlotHandle(sys, slot)) {
-    buffer.handle = SlotHandle(sys, slot);
+  const std::uint16_t handle = SlotHandle(sys, slot);
+  if (buffer.handle == 0) buffer.handle = handle;
+  if (buffer.handle != handle) {
+    buffer.handle = handle;
     return 0;
   }
   const FileCount written = FileWrite(sys, slot, buffer.bytes.data(), count);

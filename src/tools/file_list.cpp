@@ -21,6 +21,11 @@ constexpr std::uint8_t kListRight = 32;
 constexpr WindowShape kNoMatchShape{1, 1, 3, 20};
 const std::uint8_t kNoMatch[] = "no correspondence";
 
+// Rows of the list window: every held entry, at most kFileListShown.
+int VisibleRows(const FileList& l) {
+  return std::min<int>(l.count, kFileListShown);
+}
+
 // The name of the find record as the next held entry.
 void TakeEntry(System& sys, std::array<char, kFileListEntry>& entry) {
   entry.fill(0);
@@ -41,7 +46,6 @@ bool Search(System& sys, const std::uint8_t* pattern) {
   l.highlighted = 1;
   if (FindFirst(sys, pattern, 0, sys.file_name.find_record) != 0) {
     l.search_ended = true;
-    l.visible_rows = 0;
     return false;
   }
   TakeEntry(sys, l.entries[l.count++]);
@@ -52,7 +56,6 @@ bool Search(System& sys, const std::uint8_t* pattern) {
     }
     TakeEntry(sys, l.entries[l.count++]);
   }
-  l.visible_rows = static_cast<std::uint8_t>(std::min<int>(l.count, kFileListShown));
   return true;
 }
 
@@ -68,14 +71,15 @@ void ShowNoMatch(System& sys) {
 // frame and the items are drawn on the next ChoiceList.
 void SetUpWindow(System& sys, const char* title) {
   FileList& l = sys.file_name.list;
-  SetWindow(sys, WindowShape{1, 1, static_cast<std::uint8_t>(l.visible_rows + 2), kListRight},
+  const auto rows = static_cast<std::uint8_t>(VisibleRows(l));
+  SetWindow(sys, WindowShape{1, 1, static_cast<std::uint8_t>(rows + 2), kListRight},
             kListFrameColour, title, kListBodyColour);
   WindowRecord& w = sys.dialog.window;
   w.items = l.entries[l.first_visible].data();
   w.item_stride = kFileListEntry;
-  w.item_count = l.visible_rows;
+  w.item_count = rows;
   w.first_item = 1;
-  w.last_item = l.visible_rows;
+  w.last_item = rows;
   w.current_item = l.highlighted;
   w.no_wrap = 1;
   w.frame_drawn = 0;
@@ -108,7 +112,7 @@ Scroll ScrollUp(System& sys) {
 
 Scroll ScrollDown(System& sys) {
   FileList& l = sys.file_name.list;
-  if (l.first_visible + l.visible_rows < l.count) {
+  if (l.first_visible + VisibleRows(l) < l.count) {
     ++l.first_visible;
     return Scroll::kMoved;
   }

@@ -20,7 +20,6 @@ struct FileList {
   std::array<std::array<char, kFileListEntry>, kFileListHeld> entries{};
   std::uint8_t count = 0;          // entries held
   std::uint8_t first_visible = 0;  // index of the entry on the top row
-  std::uint8_t visible_rows = 0;   // count, at most kFileListShown
   bool search_ended = false;       // FindNext has no more entries
   bool dropped = false;            // entries were pushed out at the top
   std::uint8_t highlighted = 1;    // row of the bar, from 1

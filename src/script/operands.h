@@ -82,6 +82,16 @@ std::optional<Declaration> FindDeclaration(System& sys, DeclarationKind kind);
 void ForgetDeclarations(System& sys);
 // ParseName, then FindDeclaration: the register number from 1.
 std::optional<int> ParseRegister(System& sys, DeclarationKind kind);
+// The operand of a command that names one register of the kind.
+struct RegisterOperand {
+  int reg = 0;
+};
+template <DeclarationKind Kind>
+std::optional<RegisterOperand> ParseRegisterOperand(System& sys) {
+  const std::optional<int> reg = ParseRegister(sys, Kind);
+  if (!reg) return std::nullopt;
+  return RegisterOperand{*reg};
+}
 
 enum class TextForm : std::uint8_t {
   kRest,          // the text runs to the end of the operand

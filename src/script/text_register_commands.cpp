@@ -60,6 +60,8 @@ std::optional<int> ReadWm(System& sys) {
   return ParseRegister(sys, DeclarationKind::kWmem);
 }
 
+constexpr DeclarationKind kWm = DeclarationKind::kWmem;
+
 // Each byte as eight digits "0" and "1", most significant first, and ",".
 void ToBinaryDigits(std::uint8_t* wm, std::uint8_t* scratch) {
   const int bytes = WmTextLength(wm) < kBinaryBytes ? WmTextLength(wm) : kBinaryBytes;
@@ -95,16 +97,6 @@ void FromBinaryDigits(std::uint8_t* wm, std::uint8_t* scratch) {
   wm[length] = 0;
 }
 
-struct WmOperand {
-  int reg = 0;
-};
-
-std::optional<WmOperand> ParseWm(System& sys) {
-  const std::optional<int> r = ReadWm(sys);
-  if (!r) return std::nullopt;
-  return WmOperand{*r};
-}
-
 struct WmPair {
   int to = 0;
   int from = 0;
@@ -130,12 +122,12 @@ Outcome RunAddwm(System& sys, const WmPair& o) {
   return StepDone();
 }
 
-Outcome RunWmbin(System& sys, const WmOperand& o) {
+Outcome RunWmbin(System& sys, const RegisterOperand& o) {
   ToBinaryDigits(WmRegister(sys, o.reg), sys.script.text_work.data());
   return StepDone();
 }
 
-Outcome RunBinwm(System& sys, const WmOperand& o) {
+Outcome RunBinwm(System& sys, const RegisterOperand& o) {
   FromBinaryDigits(WmRegister(sys, o.reg), sys.script.text_work.data());
   return StepDone();
 }
@@ -239,8 +231,10 @@ Outcome RunDvwm(System& sys, const DvwmOperand& o) {
 }  // namespace
 
 constinit const CommandHandler kAddwmHandler = MakeHandler<WmPair, ParseAddwm, RunAddwm>();
-constinit const CommandHandler kWmbinHandler = MakeHandler<WmOperand, ParseWm, RunWmbin>();
-constinit const CommandHandler kBinwmHandler = MakeHandler<WmOperand, ParseWm, RunBinwm>();
+constinit const CommandHandler kWmbinHandler =
+    MakeHandler<RegisterOperand, ParseRegisterOperand<kWm>, RunWmbin>();
+constinit const CommandHandler kBinwmHandler =
+    MakeHandler<RegisterOperand, ParseRegisterOperand<kWm>, RunBinwm>();
 constinit const CommandHandler kMovwmHandler = MakeHandler<MovwmOperand, ParseMovwm, RunMovwm>();
 constinit const CommandHandler kDvwmHandler = MakeHandler<DvwmOperand, ParseDvwm, RunDvwm>();
 

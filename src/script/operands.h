@@ -92,6 +92,19 @@ std::optional<RegisterOperand> ParseRegisterOperand(System& sys) {
   if (!reg) return std::nullopt;
   return RegisterOperand{*reg};
 }
+// Two register names of the given kinds, separated by a comma.
+struct RegisterPair {
+  int first = 0;
+  int second = 0;
+};
+template <DeclarationKind First, DeclarationKind Second>
+std::optional<RegisterPair> ParseRegisterPair(System& sys) {
+  const std::optional<int> a = ParseRegister(sys, First);
+  if (!a || CurrentByte(sys) != ',') return std::nullopt;
+  const std::optional<int> b = ParseRegister(sys, Second);
+  if (!b) return std::nullopt;
+  return RegisterPair{*a, *b};
+}
 
 enum class TextForm : std::uint8_t {
   kRest,          // the text runs to the end of the operand

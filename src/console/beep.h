@@ -32,8 +32,6 @@ class BeepTone final : public host::Device {
   // wins); the device is attached to the machine on first use. Returns
   // false when the machine has no room for another device.
   bool EndAt(host::Machine& machine, host::Nanos end);
-  bool sounding() const { return end_ != host::kNoDeadline; }
-  host::Nanos end() const { return end_; }
 
   void Poll(host::Nanos now) override { Timed(now); }
   void AddWaits(host::WaitSet& set) override { set.WakeAt(end_); }

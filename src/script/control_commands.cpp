@@ -141,17 +141,7 @@ Outcome RunEnd(System& sys, const EndOperand& o) {
   return StepDone();
 }
 
-struct MOperand {
-  int reg = 0;
-};
-
-std::optional<MOperand> ParseMjmp(System& sys) {
-  const std::optional<int> reg = ParseRegister(sys, DeclarationKind::kMem);
-  if (!reg) return std::nullopt;
-  return MOperand{*reg};
-}
-
-Outcome RunMjmp(System& sys, const MOperand& o) {
+Outcome RunMjmp(System& sys, const RegisterOperand& o) {
   const ScriptState& s = Script(sys);
   const int p = s.program_counter;
   int distance = MRegister(sys, o.reg);
@@ -323,7 +313,8 @@ constinit const CommandHandler kReturnHandler = MakeHandler<NoOperand, ParseNoOp
 constinit const CommandHandler kDeclarationHandler =
     MakeHandler<NoOperand, ParseNoOperand, RunDeclaration>();
 constinit const CommandHandler kEndHandler = MakeHandler<EndOperand, ParseEnd, RunEnd>();
-constinit const CommandHandler kMjmpHandler = MakeHandler<MOperand, ParseMjmp, RunMjmp>();
+constinit const CommandHandler kMjmpHandler =
+    MakeHandler<RegisterOperand, ParseRegisterOperand<DeclarationKind::kMem>, RunMjmp>();
 constinit const CommandHandler kIfmHandler = MakeHandler<IfmOperand, ParseIfm, RunIfm>();
 constinit const CommandHandler kIfwHandler = MakeHandler<IfwOperand, ParseIfw, RunIfw>();
 constinit const CommandHandler kIfwmHandler = MakeHandler<IfwmOperand, ParseIfwm, RunIfwm>();

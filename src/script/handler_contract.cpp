@@ -7,21 +7,18 @@ namespace kvt {
 
 namespace {
 
-bool ParseNothingBuilt(System&, KeptOperand&) {
-  return false;
+std::optional<NoOperand> ParseNothingBuilt(System&) {
+  return std::nullopt;
 }
 
-Outcome RunNothingBuilt(System&, const KeptOperand&) {
-  return StepFail();
-}
-
-Outcome BeginNothingBuilt(System&, KeptOperand&) {
+Outcome RunNothingBuilt(System&, const NoOperand&) {
   return StepFail();
 }
 
 }  // namespace
 
-constinit const CommandHandler kNotBuilt{ParseNothingBuilt, RunNothingBuilt, BeginNothingBuilt};
+constinit const CommandHandler kNotBuilt =
+    MakeHandler<NoOperand, ParseNothingBuilt, RunNothingBuilt>();
 
 std::optional<TextOperand> ParseTextOperand(System& sys) {
   const std::optional<int> length = ParseText(sys, TextForm::kRest, NumberEnd::kUnderscoreOnly);

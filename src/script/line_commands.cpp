@@ -9,17 +9,7 @@ namespace kvt {
 
 namespace {
 
-struct WmOperand {
-  int reg = 0;
-};
-
-std::optional<WmOperand> ParseSendwm(System& sys) {
-  const std::optional<int> wm = ParseRegister(sys, DeclarationKind::kWmem);
-  if (!wm) return std::nullopt;
-  return WmOperand{*wm};
-}
-
-Outcome RunSendwm(System& sys, const WmOperand& o) {
+Outcome RunSendwm(System& sys, const RegisterOperand& o) {
   for (const std::uint8_t* text = WmRegister(sys, o.reg); *text != 0; ++text) SendByte(sys, *text);
   return StepDone();
 }
@@ -58,7 +48,8 @@ Outcome RunSendm(System& sys, const SendmOperand& o) {
 
 constinit const CommandHandler kSendHandler =
     MakeHandler<TextOperand, ParseTextOperand, RunText<SendByte>>();
-constinit const CommandHandler kSendwmHandler = MakeHandler<WmOperand, ParseSendwm, RunSendwm>();
+constinit const CommandHandler kSendwmHandler =
+    MakeHandler<RegisterOperand, ParseRegisterOperand<DeclarationKind::kWmem>, RunSendwm>();
 constinit const CommandHandler kSendmHandler = MakeHandler<SendmOperand, ParseSendm, RunSendm>();
 
 }  // namespace kvt

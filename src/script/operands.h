@@ -82,6 +82,29 @@ std::optional<Declaration> FindDeclaration(System& sys, DeclarationKind kind);
 void ForgetDeclarations(System& sys);
 // ParseName, then FindDeclaration: the register number from 1.
 std::optional<int> ParseRegister(System& sys, DeclarationKind kind);
+// The operand of a command that names one register of the kind.
+struct RegisterOperand {
+  int reg = 0;
+};
+template <DeclarationKind Kind>
+std::optional<RegisterOperand> ParseRegisterOperand(System& sys) {
+  const std::optional<int> reg = ParseRegister(sys, Kind);
+  if (!reg) return std::nullopt;
+  return RegisterOperand{*reg};
+}
+// Two register names of the given kinds, separated by a comma.
+struct RegisterPair {
+  int first = 0;
+  int second = 0;
+};
+template <DeclarationKind First, DeclarationKind Second>
+std::optional<RegisterPair> ParseRegisterPair(System& sys) {
+  const std::optional<int> a = ParseRegister(sys, First);
+  if (!a || CurrentByte(sys) != ',') return std::nullopt;
+  const std::optional<int> b = ParseRegister(sys, Second);
+  if (!b) return std::nullopt;
+  return RegisterPair{*a, *b};
+}
 
 enum class TextForm : std::uint8_t {
   kRest,          // the text runs to the end of the operand

@@ -79,25 +79,6 @@ std::uint16_t BitsOr(std::uint16_t a, std::uint16_t b) {
   return static_cast<std::uint16_t>(a | b);
 }
 
-struct RegisterPair {
-  int first = 0;
-  int second = 0;
-};
-
-// Two register names of the given kinds, separated by a comma.
-std::optional<RegisterPair> ReadPair(System& sys, DeclarationKind first, DeclarationKind second) {
-  const std::optional<int> a = ParseRegister(sys, first);
-  if (!a || CurrentByte(sys) != ',') return std::nullopt;
-  const std::optional<int> b = ParseRegister(sys, second);
-  if (!b) return std::nullopt;
-  return RegisterPair{*a, *b};
-}
-
-template <DeclarationKind First, DeclarationKind Second>
-std::optional<RegisterPair> ParsePair(System& sys) {
-  return ReadPair(sys, First, Second);
-}
-
 using PairEffect = void (*)(System& sys, RegisterPair pair);
 
 template <PairEffect Effect>
@@ -108,7 +89,7 @@ Outcome RunPair(System& sys, const RegisterPair& pair) {
 
 template <DeclarationKind First, DeclarationKind Second, PairEffect Effect>
 constexpr CommandHandler PairHandler() {
-  return MakeHandler<RegisterPair, ParsePair<First, Second>, RunPair<Effect>>();
+  return MakeHandler<RegisterPair, ParseRegisterPair<First, Second>, RunPair<Effect>>();
 }
 
 void SetText(std::uint8_t* wm, const std::uint8_t* text) {
@@ -135,7 +116,7 @@ std::optional<DivmOperand> ParseDivm(System& sys) {
   if (!o) return std::nullopt;
   std::optional<RegisterPair> results;
   if (CurrentByte(sys) == ',') {
-    results = ReadPair(sys, kM, kM);
+    results = ParseRegisterPair<kM, kM>(sys);
     if (!results) return std::nullopt;
   }
   return DivmOperand{*o, results};

@@ -20,6 +20,7 @@ constexpr int kBinaryBytes = 28;  // 28 groups of eight digits and a comma fit a
 constexpr int kFieldSize = 40;
 constexpr int kFieldCount = 6;
 constexpr int kPositionMax = 255;
+constexpr DeclarationKind kWm = DeclarationKind::kWmem;
 
 // Where field k (from 1) of a register's six 40-byte fields begins.
 constexpr std::ptrdiff_t FieldOffset(int k) {
@@ -51,13 +52,9 @@ int Clamped(OptionalValue v, int max) {
 
 // A WM register name followed by a comma.
 std::optional<int> ReadWmThenComma(System& sys) {
-  const std::optional<int> r = ParseRegister(sys, DeclarationKind::kWmem);
+  const std::optional<int> r = ParseRegister(sys, kWm);
   if (!r || CurrentByte(sys) != ',') return std::nullopt;
   return r;
-}
-
-std::optional<int> ReadWm(System& sys) {
-  return ParseRegister(sys, DeclarationKind::kWmem);
 }
 
 // Each byte as eight digits "0" and "1", most significant first, and ",".
@@ -95,31 +92,9 @@ void FromBinaryDigits(std::uint8_t* wm, std::uint8_t* scratch) {
   wm[length] = 0;
 }
 
-struct WmOperand {
-  int reg = 0;
-};
-
-std::optional<WmOperand> ParseWm(System& sys) {
-  const std::optional<int> r = ReadWm(sys);
-  if (!r) return std::nullopt;
-  return WmOperand{*r};
-}
-
-struct WmPair {
-  int to = 0;
-  int from = 0;
-};
-
-std::optional<WmPair> ParseAddwm(System& sys) {
-  const std::optional<int> first = ReadWmThenComma(sys);
-  const std::optional<int> second = first ? ReadWm(sys) : std::nullopt;
-  if (!second) return std::nullopt;
-  return WmPair{*first, *second};
-}
-
-Outcome RunAddwm(System& sys, const WmPair& o) {
-  std::uint8_t* to = WmRegister(sys, o.to);
-  const std::uint8_t* from = WmRegister(sys, o.from);
+Outcome RunAddwm(System& sys, const RegisterPair& o) {
+  std::uint8_t* to = WmRegister(sys, o.first);
+  const std::uint8_t* from = WmRegister(sys, o.second);
   const int at = WmTextLength(to);
   int count = WmTextLength(from);
   if (count > kTextMax - at) count = kTextMax - at;
@@ -130,12 +105,12 @@ Outcome RunAddwm(System& sys, const WmPair& o) {
   return StepDone();
 }
 
-Outcome RunWmbin(System& sys, const WmOperand& o) {
+Outcome RunWmbin(System& sys, const RegisterOperand& o) {
   ToBinaryDigits(WmRegister(sys, o.reg), sys.script.text_work.data());
   return StepDone();
 }
 
-Outcome RunBinwm(System& sys, const WmOperand& o) {
+Outcome RunBinwm(System& sys, const RegisterOperand& o) {
   FromBinaryDigits(WmRegister(sys, o.reg), sys.script.text_work.data());
   return StepDone();
 }
@@ -161,7 +136,7 @@ std::optional<MovwmOperand> ParseMovwm(System& sys) {
     if (CurrentByte(sys) == '\'') NextByte(sys);
     source = sys.script.text_work.data();
   } else {
-    const std::optional<int> r = ReadWm(sys);
+    const std::optional<int> r = ParseRegister(sys, kWm);
     if (r) source = WmRegister(sys, *r);
   }
   std::optional<OptionalValue> q;
@@ -238,9 +213,12 @@ Outcome RunDvwm(System& sys, const DvwmOperand& o) {
 
 }  // namespace
 
-constinit const CommandHandler kAddwmHandler = MakeHandler<WmPair, ParseAddwm, RunAddwm>();
-constinit const CommandHandler kWmbinHandler = MakeHandler<WmOperand, ParseWm, RunWmbin>();
-constinit const CommandHandler kBinwmHandler = MakeHandler<WmOperand, ParseWm, RunBinwm>();
+constinit const CommandHandler kAddwmHandler =
+    MakeHandler<RegisterPair, ParseRegisterPair<kWm, kWm>, RunAddwm>();
+constinit const CommandHandler kWmbinHandler =
+    MakeHandler<RegisterOperand, ParseRegisterOperand<kWm>, RunWmbin>();
+constinit const CommandHandler kBinwmHandler =
+    MakeHandler<RegisterOperand, ParseRegisterOperand<kWm>, RunBinwm>();
 constinit const CommandHandler kMovwmHandler = MakeHandler<MovwmOperand, ParseMovwm, RunMovwm>();
 constinit const CommandHandler kDvwmHandler = MakeHandler<DvwmOperand, ParseDvwm, RunDvwm>();
 

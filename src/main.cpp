@@ -147,8 +147,8 @@ int Run(const host::CommandLine& cl) {
 
   // What the command line asks for is checked before the screen is taken.
   const std::string settings = cl.settings ? host::SystemSettingsText(*cl.settings) : "";
-  if (cl.settings && !ParseSettingsString(sys, std::span(Bytes(settings), settings.size()),
-                                          SettingsPurpose::kCheck)) {
+  const std::span<const std::uint8_t> settings_bytes(Bytes(settings), settings.size());
+  if (cl.settings && !ParseSettingsString(sys, settings_bytes, SettingsPurpose::kCheck)) {
     std::fprintf(stderr,
                  "kvt: --settings wants a settings string such as B115200,C8,S1,PN,XH, not "
                  "'%s' (try kvt --help)\n",
@@ -226,7 +226,7 @@ int Run(const host::CommandLine& cl) {
   }
   // The command line's settings come after those of "KVTI", so they win.
   if (cl.settings) {
-    ParseSettingsString(sys, std::span(Bytes(settings), settings.size()), SettingsPurpose::kApply);
+    ParseSettingsString(sys, settings_bytes, SettingsPurpose::kApply);
   }
 
   TerminalLoop(sys);

@@ -11,9 +11,6 @@ namespace kvt::host {
 
 namespace {
 
-constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                SIGBUS, SIGFPE,  SIGILL, SIGABRT};
-constexpr int kExitSignalCount = sizeof kExitSignals / sizeof kExitSignals[0];
 // One port is open at a time; tests hold a few more.
 constexpr int kMaxHeld = 8;
 
@@ -33,6 +30,15 @@ struct ExitRecord {
   bool handlers_installed = false;
 };
 ExitRecord exit_record;
+
+// Takes the signal again, unblocked, with the action it has now.
+void RaiseUnblocked(int signal_number) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+}
 
 bool IsFault(int signal_number) {
   return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE ||
@@ -101,14 +107,6 @@ void ReleaseExclusiveOnSignals() {
     if (previous.sa_handler == SIG_IGN) continue;
     sigaction(kExitSignals[i], &action, nullptr);
   }
-}
-
-void RaiseUnblocked(int signal_number) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);
 }
 
 void RaiseWithDefaultAction(int signal_number) {

@@ -9,7 +9,17 @@
 // only by the main flow and read by async-signal-safe code (ioctl(2)).
 #pragma once
 
+#include <signal.h>
+
+#include <iterator>
+
 namespace kvt::host {
+
+// The signals that end the process and whose handlers give back what it
+// holds: SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crash signals.
+inline constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                       SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+inline constexpr int kExitSignalCount = static_cast<int>(std::size(kExitSignals));
 
 // Remembers that this process holds the tty open on fd in exclusive mode.
 // Returns false, remembering nothing, when the table is full.
@@ -22,18 +32,15 @@ void ForgetExclusive(int fd);
 // as it was.
 void ReleaseExclusiveDevices();
 
-// Lets SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crash signals (SIGSEGV,
-// SIGBUS, SIGFPE, SIGILL, SIGABRT) release the held devices before they end
+// Lets the exit signals release the held devices before they end
 // the process as they would have: the action they had before is put back
 // and the signal taken again. For a run without a terminal session, whose
 // handlers do this themselves while it is active. Idempotent.
 void ReleaseExclusiveOnSignals();
 
-// Takes the signal again, unblocked, with the action it has now: for a
-// handler that has done its part and lets the signal end (or stop) the
+// Takes the signal again, unblocked, with the default action put back: for
+// a handler that has done its part and lets the signal end (or stop) the
 // process as it would have. Async-signal-safe.
-void RaiseUnblocked(int signal_number);
-// The same with the default action put back first.
 void RaiseWithDefaultAction(int signal_number);
 
 }  // namespace kvt::host

@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,8 +10,6 @@
 #include <ctime>
 #include <string>
 #include <vector>
-
-#include "host/lines/termios_format.h"
 
 namespace kvt::host {
 
@@ -115,10 +112,7 @@ bool ExecLine::Closed() const {
 }
 
 void ExecLine::SetFormat(const LineFormat& format) {
-  if (Closed()) return;
-  termios attributes{};
-  if (tcgetattr(fd(), &attributes) != 0) return;
-  if (ApplyLineFormat(attributes, format)) tcsetattr(fd(), TCSANOW, &attributes);
+  if (!Closed()) SetPtyFormat(fd(), format);
 }
 
 void ExecLine::OnClosed() {

@@ -37,4 +37,10 @@ bool MakePseudoTerminal(PseudoTerminal& pair, PtySetup setup) {
   return true;
 }
 
+void SetPtyFormat(int master, const LineFormat& format) {
+  termios attributes{};
+  if (tcgetattr(master, &attributes) != 0) return;
+  if (ApplyLineFormat(attributes, format)) tcsetattr(master, TCSANOW, &attributes);
+}
+
 }  // namespace kvt::host

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/lines/line.h"
 #include "host/lines/unique_fd.h"
 
 namespace kvt::host {
@@ -25,5 +26,9 @@ struct PseudoTerminal {
 
 // Returns false with errno set when the pair cannot be made.
 bool MakePseudoTerminal(PseudoTerminal& pair, PtySetup setup = PtySetup::kRaw);
+
+// Gives the pty the speed and format through its master, whose attributes
+// are the slave's, where the program on the slave side can read them.
+void SetPtyFormat(int master, const LineFormat& format);
 
 }  // namespace kvt::host

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,7 +11,6 @@
 #include <cstring>
 
 #include "host/lines/pseudo_terminal.h"
-#include "host/lines/termios_format.h"
 
 namespace kvt::host {
 
@@ -127,10 +125,7 @@ PtyLine::~PtyLine() {
 }
 
 void PtyLine::SetFormat(const LineFormat& format) {
-  // The master's attributes are the slave's.
-  termios attributes{};
-  if (tcgetattr(fd(), &attributes) != 0) return;
-  if (ApplyLineFormat(attributes, format)) tcsetattr(fd(), TCSANOW, &attributes);
+  SetPtyFormat(fd(), format);
 }
 
 }  // namespace kvt::host

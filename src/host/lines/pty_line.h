@@ -31,7 +31,6 @@ class PtyLine final : public FdLine {
   std::string Detail() const override { return slave_path_; }
 
   const std::string& slave_path() const { return slave_path_; }
-  const std::string& link_path() const { return link_path_; }
 
  private:
   PtyLine(UniqueFd master, std::string spec, std::string slave_path, std::string link_path,

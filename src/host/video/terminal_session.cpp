@@ -17,9 +17,6 @@ namespace kvt::host {
 
 namespace {
 
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                   SIGBUS, SIGFPE,  SIGILL, SIGABRT};
-constexpr int kSignalCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
 // Read from a descriptor rather than handled: a resize, and the end of a
 // stop.
 constexpr int kRedrawSignals[] = {SIGWINCH, SIGCONT};
@@ -32,7 +29,7 @@ struct SavedTerminal {
   char reset[256] = {};
   std::size_t reset_size = 0;
   volatile sig_atomic_t armed = 0;
-  struct sigaction previous[kSignalCount] = {};
+  struct sigaction previous[kExitSignalCount] = {};
   struct sigaction previous_stop = {};
   bool stop_handled = false;
   bool exit_hook_installed = false;
@@ -133,8 +130,8 @@ bool TerminalSession::Start(std::string& error) {
   struct sigaction action {};
   action.sa_handler = OnFatalSignal;
   sigemptyset(&action.sa_mask);
-  for (int i = 0; i < kSignalCount; ++i) {
-    sigaction(kHandledSignals[i], &action, &saved_terminal.previous[i]);
+  for (int i = 0; i < kExitSignalCount; ++i) {
+    sigaction(kExitSignals[i], &action, &saved_terminal.previous[i]);
   }
   if (!saved_terminal.exit_hook_installed) {
     std::atexit(OnExit);
@@ -180,8 +177,8 @@ void TerminalSession::Stop() {
   if (!active_) return;
   if (!suspended_) RestoreSavedTerminal();
   saved_terminal.armed = 0;
-  for (int i = 0; i < kSignalCount; ++i) {
-    sigaction(kHandledSignals[i], &saved_terminal.previous[i], nullptr);
+  for (int i = 0; i < kExitSignalCount; ++i) {
+    sigaction(kExitSignals[i], &saved_terminal.previous[i], nullptr);
   }
   if (saved_terminal.stop_handled) sigaction(SIGTSTP, &saved_terminal.previous_stop, nullptr);
   saved_terminal.stop_handled = false;

@@ -65,7 +65,15 @@ TEST(ReadAhead, BytesComeInOrderAndTheSignalGoesQuietOnceAllAreTaken) {
   pipe.Write("first ");
   pipe.Write("second");
   EXPECT_EQ(TakeAll(ahead, 12), "first second");
-  EXPECT_FALSE(Signalled(ahead, 0));
+  // The reader announces what it published after publishing it, so its
+  // last announcement may come after the bytes were taken: a Take that
+  // finds nothing then quiets it.
+  bool quiet = false;
+  for (int look = 0; look < 100 && !quiet; ++look) {
+    EXPECT_EQ(ahead.Take(buffer), 0u);
+    quiet = !Signalled(ahead, 10);
+  }
+  EXPECT_TRUE(quiet);
   EXPECT_FALSE(ahead.Ended());
 }
 

@@ -59,9 +59,15 @@ bool AbsenceBecomes(PtyLine& line, bool absent) {
     std::uint8_t buffer[8];
     line.Read(buffer);
   }
-  // The look that follows the change quiets the signal.
-  std::uint8_t buffer[8];
-  line.Read(buffer);
+  // A look that follows the change quiets the signal. The reader raises it
+  // after it published the change, so its raise may come after the first
+  // such look; a later look quiets that one.
+  for (int look = 0; look < 100; ++look) {
+    std::uint8_t buffer[8];
+    line.Read(buffer);
+    pollfd fd{line.ReadWaitFd(), POLLIN, 0};
+    if (poll(&fd, 1, 10) == 0) break;
+  }
   return line.PeerAbsent() == absent;
 }
 

@@ -24,6 +24,7 @@
 #include "tools/file_name_state.h"
 #include "transfer/log_capture_state.h"
 #include "transfer/send_file_state.h"
+#include "transfer/transfer_state.h"
 
 namespace kvt::host {
 class Uart;
@@ -62,6 +63,7 @@ struct System {
   FileNameState file_name;
   SendFileState send_file;
   LogCaptureState log_capture;
+  TransferState transfer;
   DialogState dialog;
   MenuState menu;
   ScriptState script;

@@ -164,13 +164,7 @@ void ProgramUart(System& sys) {
   m.Out(s.ports.interrupt_enable, static_cast<std::uint8_t>(divisor >> 8));
   m.Out(s.ports.data, static_cast<std::uint8_t>(divisor & 0xFF));
 
-  if (ls.mode & kModeXonXoff) {
-    s.flow_mode = kFlowXonXoff;
-  } else if (ls.hard_flow) {
-    s.flow_mode = kFlowRtsCts;
-  } else {
-    s.flow_mode = kFlowNone;
-  }
+  s.flow_mode = FlowModeFor(ls);
   m.Out(s.ports.line_control, LineControlValue(ls.mode));
 
   m.Out(s.ports.modem_control, kMcrAllOn);
@@ -228,6 +222,12 @@ namespace {
 }
 
 }  // namespace
+
+std::uint8_t FlowModeFor(const LineSettings& ls) {
+  if (ls.mode & kModeXonXoff) return kFlowXonXoff;
+  if (ls.hard_flow) return kFlowRtsCts;
+  return kFlowNone;
+}
 
 std::optional<std::uint8_t> ReadReceived(System& sys) {
   SerialState& s = sys.serial;

@@ -12,6 +12,7 @@
 namespace kvt {
 
 struct System;
+struct LineSettings;
 
 // Receive thresholds: the peer is asked to stop above the first and to go on
 // below the second.
@@ -39,6 +40,10 @@ void ProgramUart(System& sys);
 
 void ResetRings(System& sys);
 void ResetFlowState(System& sys);
+
+// The receive handler's flow mode the settings ask for: XON/XOFF when the
+// mode byte has it, else RTS/CTS when hard flow is on, else none.
+std::uint8_t FlowModeFor(const LineSettings& ls);
 
 // The next received byte, or nothing when the receive ring is empty. A
 // receive poll: a line without a wire hands over its next byte here.

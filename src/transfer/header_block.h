@@ -1,0 +1,33 @@
+// YMODEM block 0: the file's name, a zero byte, its length in decimal, a
+// space, its modification time in octal, a zero byte, zero fill. An empty
+// name ends a batch.
+#pragma once
+
+#include <cstdint>
+
+namespace kvt {
+
+struct System;
+
+enum HeaderResult : int {
+  kHeaderComplete = 0,    // name, length and date taken
+  kHeaderIncomplete = 1,  // name taken; length or date missing or malformed
+  kHeaderNoName = 2,      // no usable name: the end of a batch
+};
+
+// Reads the data area of the block buffer: the name into the file-name
+// buffer, the length into the announced length and its text, the date
+// digits into the transfer state.
+int ParseHeaderBlock(System& sys);
+// Dates the file open in the transfer slot from the date digits.
+void SetFileTimeFromHeader(System& sys);
+// Writes block 0's data for the file named in the file-name buffer into
+// the block buffer and records where the fill starts. Returns 0, or 1 when
+// the file cannot be found.
+int BuildHeaderBlock(System& sys);
+
+// The decimal digits of the value and a terminating zero (no digits for 0);
+// returns the number of digits.
+int Decimal32ToText(std::uint32_t value, std::uint8_t* out);
+
+}  // namespace kvt

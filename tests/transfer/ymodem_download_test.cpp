@@ -244,6 +244,28 @@ TEST(YmodemGDownload, DamagedFileIsDeletedAndTheNextArrives) {
   EXPECT_EQ(rig.Sent(), "GG\x06GG\x06G\x06");
 }
 
+// A streaming sender may send the block 0 that ends the batch right after
+// its EOT is acknowledged, before it is asked for: it is taken all the same.
+TEST(YmodemGDownload, BlockZeroSentBeforeItIsAskedForIsTaken) {
+  DownloadRig rig;
+  const std::string data = Pattern(1500, 7);
+  rig.peer.Await('G')
+      .Send(HeaderBlock("A.BIN\0"s
+                        "1500 0\0"s))
+      .Await('G')
+      .Send(Blocks(kKind1k, data) + Eot())
+      .Await(kAck)
+      .Send(kEndOfBatch)
+      .Await('G')
+      .Await(kAck);
+  rig.Run(kProtocolYmodemG);
+  EXPECT_TRUE(rig.peer.done());
+  EXPECT_EQ(rig.File("A.BIN"), data);
+  EXPECT_EQ(rig.Sent(), "GG\x06G\x06");
+  // The end came at once, not after the inactivity limit.
+  EXPECT_LT(rig.line.sent().back().at - rig.line.sent().front().at, 5'000'000'000);
+}
+
 // A streaming sender that stops: the download ends at the timeout, without
 // a CAN.
 TEST(YmodemGDownload, SilenceEndsTheTransfer) {

@@ -41,7 +41,7 @@ void SendYmodemFile(SenderPeer& peer, const std::string& header, std::string_vie
 // The local time the system gives a header time: UTC + 9 hours, as a host
 // mtime in the host's own zone.
 std::time_t StampedTime(std::time_t header) {
-  const std::time_t shifted = header + 9 * 3600;
+  const std::time_t shifted = header + std::time_t{9} * 3600;
   std::tm fields{};
   gmtime_r(&shifted, &fields);
   fields.tm_isdst = -1;

@@ -38,6 +38,13 @@ void SendYmodemFile(SenderPeer& peer, const std::string& header, std::string_vie
   peer.Send(Eot()).Await(kAck);
 }
 
+// One file and the end of the batch, received.
+void ReceiveOneFile(DownloadRig& rig, const std::string& header, std::string_view data) {
+  SendYmodemFile(rig.peer, header, data);
+  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
+  rig.Run(kProtocolYmodem);
+}
+
 // The local time the system gives a header time: UTC + 9 hours, as a host
 // mtime in the host's own zone.
 std::time_t StampedTime(std::time_t header) {
@@ -58,12 +65,10 @@ TEST(YmodemDownload, FileIsTrimmedToItsLengthAndDated) {
   DownloadRig rig;
   const std::string data = Pattern(1500);
   // 1 April 2001 00:00:00 UTC.
-  SendYmodemFile(rig.peer,
+  ReceiveOneFile(rig,
                  HeaderBlock("A.BIN\0"s
                              "1500 7261467600\0"s),
                  data);
-  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
-  rig.Run(kProtocolYmodem);
   EXPECT_TRUE(rig.peer.done());
   EXPECT_EQ(rig.File("A.BIN"), data);
   EXPECT_EQ(ModifiedAt(rig.work + "/A.BIN"), StampedTime(986'083'200));
@@ -77,13 +82,11 @@ TEST(YmodemDownload, FileIsTrimmedToItsLengthAndDated) {
 TEST(YmodemDownload, HeaderWithoutDateKeepsWholeBlocksAndToday) {
   DownloadRig rig;
   const std::string data = Pattern(1500);
-  SendYmodemFile(rig.peer,
+  const std::time_t before = std::time(nullptr);
+  ReceiveOneFile(rig,
                  HeaderBlock("A.BIN\0"s
                              "1500\0"s),
                  data);
-  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
-  const std::time_t before = std::time(nullptr);
-  rig.Run(kProtocolYmodem);
   std::string whole = data;
   whole.resize(2048, '\x1A');
   EXPECT_EQ(rig.File("A.BIN"), whole);
@@ -100,12 +103,10 @@ TEST(YmodemDownload, BatchOfTwoFilesWithoutStreaming) {
                  HeaderBlock("ONE.BIN\0"s
                              "700 0\0"s),
                  one);
-  SendYmodemFile(rig.peer,
+  ReceiveOneFile(rig,
                  HeaderBlock("TWO.BIN\0"s
                              "2100 0\0"s),
                  two);
-  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
-  rig.Run(kProtocolYmodem);
   EXPECT_TRUE(rig.peer.done());
   EXPECT_EQ(rig.File("ONE.BIN"), one);
   EXPECT_EQ(rig.File("TWO.BIN"), two);
@@ -139,12 +140,10 @@ TEST(YmodemDownload, BlockBeyondAnnouncedLengthEndsWithFileError) {
 TEST(YmodemDownload, LowerCaseNameIsKept) {
   DownloadRig rig;
   const std::string data = Pattern(100);
-  SendYmodemFile(rig.peer,
+  ReceiveOneFile(rig,
                  HeaderBlock("a.bin\0"s
                              "100 0\0"s),
                  data);
-  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
-  rig.Run(kProtocolYmodem);
   EXPECT_EQ(rig.Here(), std::vector<std::string>{"a.bin"});
   EXPECT_EQ(rig.File("a.bin"), data);
 }
@@ -163,12 +162,10 @@ TEST_P(ReceivedName, StaysInTheCurrentDirectory) {
   const NameCase& c = GetParam();
   DownloadRig rig;
   const std::string data = Pattern(200);
-  SendYmodemFile(rig.peer,
+  ReceiveOneFile(rig,
                  HeaderBlock(c.sent_name + "\0"s
                                            "200 0\0"s),
                  data);
-  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
-  rig.Run(kProtocolYmodem);
   EXPECT_TRUE(rig.Beside().empty());
   if (c.created.empty()) {
     EXPECT_TRUE(rig.Here().empty());
@@ -203,12 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(YmodemDownload, NothingIsMadeAtTheAbsolutePath) {
   DownloadRig rig;
   const std::string name = rig.top.path() + "/ABS.TXT";
-  SendYmodemFile(rig.peer,
+  ReceiveOneFile(rig,
                  HeaderBlock(name + "\0"s
                                     "10 0\0"s),
                  "0123456789");
-  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
-  rig.Run(kProtocolYmodem);
   EXPECT_TRUE(rig.Beside().empty());
   EXPECT_EQ(rig.Here(), std::vector<std::string>{"ABS.TXT"});
 }

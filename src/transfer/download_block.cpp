@@ -43,6 +43,8 @@ void TakeRepeat(System& sys, DownloadRun& run) {
   }
   t.error_count = 0;
   SendByte(sys, kAck);
+  // A block 0 sent again missed its "C" as well: the data is asked for anew.
+  if (t.batch_phase == kBatchData && run.expected_block == 1) SendByte(sys, kStartCrc);
   ++t.duplicate_count;
   ShowErrorCount(sys);
   EmptyBlock(sys, run);

@@ -112,6 +112,37 @@ TEST(YmodemDownload, BatchOfTwoFilesWithoutStreaming) {
   EXPECT_EQ(rig.File("TWO.BIN"), two);
 }
 
+// The sender did not hear the answer to block 0 and sends it again: it is
+// answered again, and the file arrives once.
+TEST(YmodemDownload, RepeatedBlockZeroIsAnsweredAgain) {
+  DownloadRig rig;
+  const std::string data = Pattern(1000, 8);
+  const std::string header = HeaderBlock(
+      "A.BIN\0"s
+      "1000 0\0"s);
+  rig.peer.Await('C')
+      .Send(header)
+      .Await(kAck)
+      .Send(header)
+      .Await(kAck)
+      .Await('C')
+      .Send(Block(kKind1k, 1, data))
+      .Await(kAck)
+      .Send(Eot())
+      .Await(kAck)
+      .Await('C')
+      .Send(kEndOfBatch)
+      .Await(kAck);
+  rig.Run(kProtocolYmodem);
+  EXPECT_TRUE(rig.peer.done());
+  EXPECT_EQ(rig.File("A.BIN"), data);
+  EXPECT_EQ(rig.Sent(),
+            "C\x06"
+            "C\x06"
+            "C\x06\x06"
+            "C\x06");
+}
+
 // One block more than the length needs: the file holds the length, and
 // the download ends on the file error.
 TEST(YmodemDownload, BlockBeyondAnnouncedLengthEndsWithFileError) {

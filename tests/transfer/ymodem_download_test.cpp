@@ -38,6 +38,12 @@ void SendYmodemFile(SenderPeer& peer, const std::string& header, std::string_vie
   peer.Send(Eot()).Await(kAck);
 }
 
+// A streaming sender: block 0 on "G", then on the next "G" all of what
+// follows at once.
+SenderPeer& StreamFile(SenderPeer& peer, const std::string& header, const std::string& rest) {
+  return peer.Await('G').Send(header).Await('G').Send(rest);
+}
+
 // One file and the end of the batch, received.
 void ReceiveOneFile(DownloadRig& rig, const std::string& header, std::string_view data) {
   SendYmodemFile(rig.peer, header, data);
@@ -248,17 +254,15 @@ TEST(YmodemGDownload, DamagedFileIsDeletedAndTheNextArrives) {
   const std::string two = Pattern(1500, 5);
   std::string damaged = Blocks(kKind1k, one);
   damaged[1029 + 500] ^= 0x20;
-  rig.peer.Await('G')
-      .Send(HeaderBlock("ONE.BIN\0"s
-                        "2500 0\0"s))
-      .Await('G')
-      .Send(damaged + Eot())
-      .Await(kAck)
-      .Await('G')
-      .Send(HeaderBlock("TWO.BIN\0"s
-                        "1500 0\0"s))
-      .Await('G')
-      .Send(Blocks(kKind1k, two) + Eot())
+  StreamFile(rig.peer,
+             HeaderBlock("ONE.BIN\0"s
+                         "2500 0\0"s),
+             damaged + Eot())
+      .Await(kAck);
+  StreamFile(rig.peer,
+             HeaderBlock("TWO.BIN\0"s
+                         "1500 0\0"s),
+             Blocks(kKind1k, two) + Eot())
       .Await(kAck)
       .Await('G')
       .Send(kEndOfBatch);
@@ -275,11 +279,10 @@ TEST(YmodemGDownload, DamagedFileIsDeletedAndTheNextArrives) {
 TEST(YmodemGDownload, BlockZeroSentBeforeItIsAskedForIsTaken) {
   DownloadRig rig;
   const std::string data = Pattern(1500, 7);
-  rig.peer.Await('G')
-      .Send(HeaderBlock("A.BIN\0"s
-                        "1500 0\0"s))
-      .Await('G')
-      .Send(Blocks(kKind1k, data) + Eot())
+  StreamFile(rig.peer,
+             HeaderBlock("A.BIN\0"s
+                         "1500 0\0"s),
+             Blocks(kKind1k, data) + Eot())
       .Await(kAck)
       .Send(kEndOfBatch)
       .Await('G')
@@ -297,11 +300,10 @@ TEST(YmodemGDownload, BlockZeroSentBeforeItIsAskedForIsTaken) {
 TEST(YmodemGDownload, SilenceEndsTheTransfer) {
   DownloadRig rig;
   const std::string data = Pattern(3000, 6);
-  rig.peer.Await('G')
-      .Send(HeaderBlock("A.BIN\0"s
-                        "3000 0\0"s))
-      .Await('G')
-      .Send(Blocks(kKind1k, data).substr(0, 1029 + 300));
+  StreamFile(rig.peer,
+             HeaderBlock("A.BIN\0"s
+                         "3000 0\0"s),
+             Blocks(kKind1k, data).substr(0, 1029 + 300));
   rig.Run(kProtocolYmodemG);
   EXPECT_EQ(rig.Sent(), "GG");
   EXPECT_EQ(rig.File("A.BIN"), data.substr(0, 1024));

@@ -333,6 +333,8 @@ TEST(BinaryUploadTest, AfterBlockZeroTheFirstDataBlockGoesEveryFourSecondsUntilT
     }
     // The first of them answers no request, so it is no error.
     for (std::size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i], i) << i;
+    // Only the request for block 0 beeps; requests for the file's data do not.
+    EXPECT_EQ(run.rig.speaker.beeps(), 1);
     EXPECT_EQ(run.peer.Received(), Pattern(1500) + std::string(548, '\0'));
     run.ExpectPutBack();
   }
@@ -346,6 +348,7 @@ TEST(BinaryUploadTest, AGivenUpUploadCollectsForFourSecondsThenSendsFourCan) {
     int blocks;      // sendings of block 1
     Nanos cause_lo;  // the first CAN, after the last block's sending
     Nanos cause_hi;
+    int beeps;  // one for each request of the receiver's
   };
   const UploadPeer::Responder silent = [](const PeerItem&, std::size_t) { return std::string(); };
   const Case cases[] = {
@@ -354,25 +357,29 @@ TEST(BinaryUploadTest, AGivenUpUploadCollectsForFourSecondsThenSendsFourCan) {
        .esc_at = 5 * kSecond,
        .blocks = 1,
        .cause_lo = 5 * kSecond - 10 * kMilli + 3 * kSecond,
-       .cause_hi = 5 * kSecond + 4 * kSecond + 100 * kMilli},
+       .cause_hi = 5 * kSecond + 4 * kSecond + 100 * kMilli,
+       .beeps = 1},
       {.name = "CAN from the receiver",
        .responder = [](const PeerItem&, std::size_t) { return kCanText; },
        .esc_at = 0,
        .blocks = 1,
        .cause_lo = 3 * kSecond,
-       .cause_hi = 4 * kSecond + 100 * kMilli},
+       .cause_hi = 4 * kSecond + 100 * kMilli,
+       .beeps = 1},
       {.name = "no response within 12 seconds",
        .responder = silent,
        .esc_at = 0,
        .blocks = 1,
        .cause_lo = 11 * kSecond + 3 * kSecond,
-       .cause_hi = 12 * kSecond + 4 * kSecond + 100 * kMilli},
+       .cause_hi = 12 * kSecond + 4 * kSecond + 100 * kMilli,
+       .beeps = 1},
       {.name = "the eleventh request for the block",
        .responder = [](const PeerItem&, std::size_t) { return kNakText; },
        .esc_at = 0,
        .blocks = 11,
        .cause_lo = 3 * kSecond,
-       .cause_hi = 4 * kSecond + 100 * kMilli},
+       .cause_hi = 4 * kSecond + 100 * kMilli,
+       .beeps = 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -392,6 +399,7 @@ TEST(BinaryUploadTest, AGivenUpUploadCollectsForFourSecondsThenSendsFourCan) {
     EXPECT_GE(first_can - from, c.cause_lo);
     EXPECT_LE(first_can - from, c.cause_hi);
     EXPECT_TRUE(run.rig.watch.Saw(kDiscontinued));
+    EXPECT_EQ(run.rig.speaker.beeps(), c.beeps);
     run.ExpectPutBack();
   }
 }
@@ -531,7 +539,7 @@ TEST(BinaryUploadTest, YmodemGStreamsTheDataBlocksBackToBack) {
     const Nanos last = NthBlock(run.peer, 5)->at;
     EXPECT_LT(last - first, 20 * kMilli);
     std::string padded = file;
-    padded.resize(5 * kLongData, '\0');
+    padded.resize(std::size_t{5} * kLongData, '\0');
     EXPECT_EQ(run.peer.Received(), padded);
     // The empty block 0 ends the upload: a streaming receiver does not
     // acknowledge it.

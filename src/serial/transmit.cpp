@@ -34,7 +34,8 @@ void SendOne(System& sys, std::uint8_t b) {
   SerialState& s = sys.serial;
   if (s.transmit_stalled) return;  // dropped
   if (s.transmit_busy) Pause(sys, kBusyPause);
-  ThrottleTransmit(sys);
+
+  ApplyTransmitThrottle(sys);
 
   // Lines without a wire take bytes as fast as they come: no pause.
   const host::Uart* uart = sys.host.uart;
@@ -48,7 +49,7 @@ void SendOne(System& sys, std::uint8_t b) {
 
 }  // namespace
 
-void ThrottleTransmit(System& sys) {
+void ApplyTransmitThrottle(System& sys) {
   SerialState& s = sys.serial;
   if (s.transmit_ring.count <= kThrottleAbove) {
     s.throttle_given_up = 0;

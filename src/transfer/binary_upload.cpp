@@ -125,7 +125,7 @@ void ClearBatch(TransferState& t) {
 // The end of an upload that went, or that was given up on the line.
 void EndUpload(System& sys) {
   CloseTransferStatusWindow(sys);
-  ThrottleTransmit(sys);
+  ApplyTransmitThrottle(sys);
   CloseFileIfOpen(sys);
   RestoreFlowControl(sys);
   ClearBatch(sys.transfer);

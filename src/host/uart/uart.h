@@ -69,10 +69,10 @@ class Uart final : public UartCore, public PortDevice, public Device {
   // At the end of the run, before the line closes: waits, in real time,
   // until the line and its far side have taken what was written, so the
   // last bytes reach the peer. Gives up when they stop moving for a
-  // quarter of a second, and after two seconds in all.
+  // second (a peer that does not read), and after two seconds in all.
   void FinishOutput();
   static constexpr Nanos kFinishLimit = 2 * kSecond;
-  static constexpr Nanos kFinishStall = 250 * kMilli;
+  static constexpr Nanos kFinishStall = kSecond;
 
  private:
   void ReceivePollWire() override;

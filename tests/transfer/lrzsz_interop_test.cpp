@@ -26,11 +26,7 @@ constexpr std::size_t kWithTail = kWholeBlocks + 300;
 // Time limits: each side ends itself well before them unless it fails.
 constexpr int kKvtTimeoutSeconds = 40;
 constexpr auto kPeerLimit = std::chrono::seconds(45);
-// After the peer ended. rb acknowledges the empty block 0 that closes a
-// YMODEM batch and flushes its tty as it exits, which on a pty discards
-// that last ACK before kvt can read it: the upload then ends after its
-// response limit, 12 seconds on.
-constexpr auto kKvtLimit = std::chrono::seconds(20);
+constexpr auto kKvtLimit = std::chrono::seconds(10);  // after the peer ended
 
 bool HaveLrzsz() {
   for (const std::string program : {"sx", "sb", "rx", "rb"}) {

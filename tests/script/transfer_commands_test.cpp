@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "core/terminal_loop.h"
 #include "host/machine/run_deadline.h"
@@ -41,6 +42,28 @@ struct TransferCommandsTest : ::testing::Test {
     return std::string(record.name.begin(), record.name.begin() + record.length);
   }
 };
+
+TEST_F(TransferCommandsTest, InCheckModeNothingStartsOrEnds) {
+  b.Add("WMEM", "W");
+  SetWm(1, "REG.BIN");
+  dir.Write("UP.BIN", "data");
+  const std::string record = RecordName();
+  for (const auto& [keyword, operand] : {std::pair{"BINDN", "DOWN.BIN,2"},
+                                         {"BINDN", "$W,4"},
+                                         {"BINUP", "UP.BIN,3"},
+                                         {"BINUP", "$W"},
+                                         {"CLOSE", ""}}) {
+    SCOPED_TRACE(std::string(keyword) + " " + operand);
+    EXPECT_EQ(b.Call(b.Add(keyword, operand), true), 0);
+  }
+  b.machine.WaitUntil(b.clock.Now() + 50 * host::kMilli);
+  EXPECT_EQ(b.line.SentText(), "");
+  EXPECT_FALSE(dir.Exists("DOWN.BIN"));
+  EXPECT_EQ(RecordName(), record);
+  EXPECT_EQ(b.sys.console.open_windows, 0);
+  EXPECT_FALSE(b.sys.core.shutdown_done);
+  EXPECT_TRUE(b.line.dtr());
+}
 
 TEST_F(TransferCommandsTest, BindnAsksTheSenderAsTheProtocolDigitChooses) {
   struct Case {

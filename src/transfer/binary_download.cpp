@@ -77,8 +77,8 @@ void TakeEot(System& sys, DownloadRun& run) {
 }
 
 // The first byte of a block says its size: SOH 128 data bytes, STX 1024
-// (checksum blocks keep theirs); an EOT ends the file.
-[[gnu::noinline]] bool TakeFirstByte(System& sys, DownloadRun& run, std::uint8_t b) {
+// (checksum blocks keep theirs); an EOT may end the file.
+[[gnu::noinline]] void TakeFirstByte(System& sys, DownloadRun& run, std::uint8_t b) {
   TransferState& t = sys.transfer;
   if (t.protocol == kKindCrc && b != kSoh) {
     t.protocol = kKind1k;
@@ -86,24 +86,50 @@ void TakeEot(System& sys, DownloadRun& run) {
     t.protocol = kKindCrc;
   }
   run.whole_block = static_cast<std::uint16_t>(WholeBlockSize(t.protocol));
-  if (b != kEot) return true;
-  TakeEot(sys, run);
-  return false;
+  if (b != kEot) return;
+  // A block whose SOH or STX was lost starts with its number, and block 4
+  // would read as an EOT: the file ends only when nothing follows.
+  run.eot_pending = true;
+  run.eot_quiet_ticks = 0;
+  run.eot_hundredths = sys.host.dos->Time().hundredths;
 }
 
 // Stores the byte in the block buffer (dropped when it is full); the
-// inactivity limit counts from here. Returns false when the byte ended the
-// block's file instead.
-[[gnu::always_inline]] inline bool StoreByte(System& sys, DownloadRun& run, std::uint8_t b) {
+// inactivity limit counts from here. A second byte makes a leading EOT an
+// ordinary block.
+[[gnu::always_inline]] inline void StoreByte(System& sys, DownloadRun& run, std::uint8_t b) {
   TransferState& t = sys.transfer;
   const std::uint16_t fill = t.block_fill;
   sys.platform.seconds_timer_a.counter = 0;
   run.idle_polls = 0;
-  if (fill == kBlockBufferSize) return true;
+  if (fill == kBlockBufferSize) return;
   t.block_buffer[fill] = b;
   t.block_fill = static_cast<std::uint16_t>(fill + 1);
-  if (fill != 0) return true;
-  return TakeFirstByte(sys, run, b);
+  if (fill == 1) run.eot_pending = false;
+  if (fill == 0) TakeFirstByte(sys, run, b);
+}
+
+// How many clock ticks the line must stay quiet after an EOT before it
+// counts: longer than any pause within a block, even through adapters that
+// hand bytes over in bursts.
+constexpr std::uint8_t kEotQuietTicks = 2;
+
+// An EOT that came alone ends the file once the line has stayed quiet.
+Turn LoneEotTurn(System& sys, DownloadRun& run) {
+  const std::uint8_t now = sys.host.dos->Time().hundredths;
+  if (now != run.eot_hundredths) {
+    run.eot_hundredths = now;
+    ++run.eot_quiet_ticks;
+  }
+  if (run.eot_quiet_ticks < kEotQuietTicks) return Turn::kNothing;
+  run.eot_pending = false;
+  sys.transfer.block_fill = 0;
+  if (run.cancel_requested) {
+    CancelDownload(sys, run);
+  } else {
+    TakeEot(sys, run);
+  }
+  return Turn::kWorked;
 }
 
 // ESC with nothing arriving ends the download at once; while a block
@@ -142,9 +168,10 @@ Turn AcknowledgedTurn(System& sys, DownloadRun& run) {
     const std::optional<std::uint8_t> got = ReadReceived(sys);
     if (!got) break;
     ++taken;
-    if (!StoreByte(sys, run, *got)) break;
+    StoreByte(sys, run, *got);
   }
   if (taken != 0) return Turn::kWorked;
+  if (run.eot_pending) return LoneEotTurn(sys, run);
   if (run.idle_polls < kIdlePollsBeforeCheck) ++run.idle_polls;
   if (run.idle_polls < kIdlePollsBeforeCheck) return Turn::kLookAgain;
   if (sys.transfer.block_fill >= run.whole_block) {
@@ -170,9 +197,10 @@ Turn StreamingTurn(System& sys, DownloadRun& run) {
     const std::optional<std::uint8_t> got = ReadReceived(sys);
     if (!got) break;
     ++taken;
-    if (!StoreByte(sys, run, *got)) return Turn::kWorked;
+    StoreByte(sys, run, *got);
   }
   if (taken != 0) return Turn::kWorked;
+  if (run.eot_pending) return LoneEotTurn(sys, run);
   return AdvanceTimer(sys, run);
 }
 
@@ -204,8 +232,11 @@ void EndDownload(System& sys, const DownloadRun& run) {
   if (t.batch_phase == kBatchNone) {
     FileClose(sys, kSlotTransfer);
   } else if (t.batch_phase == kBatchData) {
-    if (t.header_incomplete == 0) SetFileTimeFromHeader(sys);
+    if (t.header_incomplete == 0 && !run.damaged_file) SetFileTimeFromHeader(sys);
     FileClose(sys, kSlotTransfer);
+    // A streamed file with a bad block is never left behind as if whole,
+    // however the download ends.
+    if (run.damaged_file) FileDelete(sys, sys.platform.current_file_name.name.data());
   }
   t.batch_phase = kBatchNone;
   t.header_incomplete = 0;

@@ -37,6 +37,12 @@ struct DownloadRun {
   // The download ends on a message at the state row: it stays a moment
   // before the window closes, so the user can read it.
   bool hold_message = false;
+  // The block began with EOT: it ends the file once the line has stayed
+  // quiet after it, and is an ordinary (bad) block when more bytes follow.
+  bool eot_pending = false;
+  // Clock ticks seen, and the hundredths last read, since that EOT.
+  std::uint8_t eot_quiet_ticks = 0;
+  std::uint8_t eot_hundredths = 0;
   // The whole-block size of the block kind in use.
   std::uint16_t whole_block = 0;
   PeerWatch peer;

@@ -122,6 +122,24 @@ TEST(BinaryDownload, BadBlockIsRefusedWithNakAndTakenWhenRepeated) {
   EXPECT_EQ(rig.speaker.beeps(), 1);
 }
 
+// Block 4 whose STX was lost begins with its number, 04h, the EOT byte:
+// more bytes follow it, so it is a bad block, refused, and sent again,
+// not the end of a file cut short.
+TEST(BinaryDownload, BlockFourWithoutItsStxIsNoEot) {
+  DownloadRig rig;
+  const std::string data = Pattern(5 * 1024, 9);
+  const std::string blocks = Blocks(kKind1k, data);
+  rig.peer.Await('C');
+  for (int i = 0; i < 3; ++i) rig.peer.Send(blocks.substr(i * 1029, 1029)).Await(kAck);
+  rig.peer.Send(blocks.substr(3 * 1029 + 1, 1028)).Await(kNak);
+  for (int i = 3; i < 5; ++i) rig.peer.Send(blocks.substr(i * 1029, 1029)).Await(kAck);
+  rig.peer.Send(std::string(1, kEotChar)).Await(kAck);
+  rig.Run(kProtocol1k, "RECV.BIN");
+  EXPECT_TRUE(rig.peer.done());
+  EXPECT_EQ(rig.File("RECV.BIN"), data);
+  EXPECT_EQ(rig.Sent(), "C" + Times(3, kAckChar) + std::string(1, kNakChar) + Times(3, kAckChar));
+}
+
 // Nobody sends: the start character goes out every ten seconds, eleven
 // times in all with a beep for each repeat, then the download gives up
 // without a word.

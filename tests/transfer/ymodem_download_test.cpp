@@ -274,6 +274,25 @@ TEST(YmodemGDownload, DamagedFileIsDeletedAndTheNextArrives) {
   EXPECT_EQ(rig.Sent(), "GG\x06GG\x06G\x06");
 }
 
+// A streamed block whose STX was lost: the blocks after it no longer line
+// up, each is a data error, and the damaged file is deleted although the
+// sender's EOT never lines up to end it.
+TEST(YmodemGDownload, StreamWithALostStxLeavesNoFile) {
+  DownloadRig rig;
+  const std::string data = Pattern(5 * 1024, 10);
+  std::string stream = Blocks(kKind1k, data);
+  stream.erase(3 * 1029, 1);
+  StreamFile(rig.peer,
+             HeaderBlock("A.BIN\0"s
+                         "5120 0\0"s),
+             stream + Eot());
+  rig.Run(kProtocolYmodemG);
+  EXPECT_TRUE(rig.peer.done());
+  EXPECT_TRUE(rig.watch.Saw("Data error", 6));
+  EXPECT_EQ(rig.Sent().find(kAckChar), std::string::npos);
+  EXPECT_EQ(rig.Here(), std::vector<std::string>{});
+}
+
 // A streaming sender may send the block 0 that ends the batch right after
 // its EOT is acknowledged, before it is asked for: it is taken all the same.
 TEST(YmodemGDownload, BlockZeroSentBeforeItIsAskedForIsTaken) {

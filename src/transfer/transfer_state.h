@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "transfer/status_window_state.h"
+
 namespace kvt {
 
 // Protocol numbers as the protocol menu offers them.
@@ -93,6 +95,9 @@ struct TransferState {
   std::uint8_t date_digit_count = 0;
   // Where the zero fill of a built block 0 starts, from the block's start.
   std::uint16_t header_end = 0;
+
+  // The status window's memory of what it shows.
+  StatusWindowState status_window;
 
   // Byte 0 is the SOH/STX byte; the data starts at kBlockDataOffset. After a
   // failed transfer it holds the drained text, zero-terminated.

@@ -35,13 +35,7 @@ void SendOne(System& sys, std::uint8_t b) {
   if (s.transmit_stalled) return;  // dropped
   if (s.transmit_busy) Pause(sys, kBusyPause);
 
-  if (s.transmit_ring.count <= kThrottleAbove) {
-    s.throttle_given_up = 0;
-  } else if (!s.throttle_given_up) {
-    DelayHundredths(sys, 50);
-    if (s.transmit_ring.count >= kThrottleAgainFrom) DelayHundredths(sys, 50);
-    if (s.transmit_ring.count > kThrottleAbove) s.throttle_given_up = 1;
-  }
+  ApplyTransmitThrottle(sys);
 
   // Lines without a wire take bytes as fast as they come: no pause.
   const host::Uart* uart = sys.host.uart;
@@ -54,6 +48,17 @@ void SendOne(System& sys, std::uint8_t b) {
 }
 
 }  // namespace
+
+void ApplyTransmitThrottle(System& sys) {
+  SerialState& s = sys.serial;
+  if (s.transmit_ring.count <= kThrottleAbove) {
+    s.throttle_given_up = 0;
+  } else if (!s.throttle_given_up) {
+    DelayHundredths(sys, 50);
+    if (s.transmit_ring.count >= kThrottleAgainFrom) DelayHundredths(sys, 50);
+    if (s.transmit_ring.count > kThrottleAbove) s.throttle_given_up = 1;
+  }
+}
 
 void SendByte(System& sys, std::uint8_t b) {
   SendOne(sys, b);

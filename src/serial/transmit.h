@@ -24,6 +24,11 @@ inline constexpr std::uint16_t kWirePaceAbove = 512;
 inline constexpr host::Nanos kBytePause = 20 * host::kMicro;
 inline constexpr host::Nanos kBusyPause = 3 * host::kMilli;
 
+// The wait SendByte makes before each byte while the transmit ring is
+// nearly full: about half a second, once more when the ring is still a
+// quarter full, and given up while the ring stays full. A transfer runs it
+// once as it ends.
+void ApplyTransmitThrottle(System& sys);
 // Queues the byte (and an LF after a CR when lf_after_sent_cr is set);
 // returns when it is queued or dropped.
 void SendByte(System& sys, std::uint8_t b);

@@ -1,0 +1,292 @@
+#include "transfer/binary_download.h"
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "console/terminal_output.h"
+#include "core/dialogs.h"
+#include "core/system.h"
+#include "platform/control_codes.h"
+#include "platform/file_slots.h"
+#include "platform/timers.h"
+#include "serial/transmit.h"
+#include "serial/uart_driver.h"
+#include "tools/file_name_prompt.h"
+#include "transfer/block_check.h"
+#include "transfer/download_file.h"
+#include "transfer/download_run.h"
+#include "transfer/flow_suspend.h"
+#include "transfer/header_block.h"
+#include "transfer/protocol_menu.h"
+#include "transfer/received_name.h"
+#include "transfer/status_window.h"
+#include "transfer/transfer_messages.h"
+#include "transfer/transfer_state.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr std::uint8_t kInactivitySeconds = 10;
+// Clock ticks (about 1.1 s) the download waits before its first start
+// character, and twice between the files of a YMODEM-G batch.
+constexpr int kSettleTicks = 20;
+// Looks at an empty ring before a block counts as whole: trailing noise
+// still joins the block it follows.
+constexpr std::uint8_t kIdlePollsBeforeCheck = 4;
+// Bytes taken between two looks at the keyboard, at most.
+constexpr int kBytesPerTurn = kReceiveRingSize;
+
+// What a turn of the receive loop did: took bytes or acted, looked at an
+// empty ring that may still fill at once, or found nothing to do.
+enum class Turn : std::uint8_t { kWorked, kLookAgain, kNothing };
+
+void ShowFileRows(System& sys) {
+  ShowTransferFileName(sys);
+  ShowBlocksCount(sys);
+  ShowErrorCount(sys);
+}
+
+// The repeat of an EOT already acknowledged, a plain EOT ending XMODEM,
+// or the end of a YMODEM file.
+void TakeEot(System& sys, DownloadRun& run) {
+  TransferState& t = sys.transfer;
+  t.error_count = 0;
+  SendByte(sys, kAck);
+  switch (t.batch_phase) {
+    case kBatchNone:
+      run.stage = DownloadStage::kEnded;
+      break;
+    case kBatchHeader:
+      SendStartCharacter(sys, run);
+      break;
+    default:
+      EndYmodemFile(sys, run);
+      break;
+  }
+}
+
+// The first byte of a block says its size: SOH 128 data bytes, STX 1024
+// (checksum blocks keep theirs); an EOT ends the file.
+[[gnu::noinline]] bool TakeFirstByte(System& sys, DownloadRun& run, std::uint8_t b) {
+  TransferState& t = sys.transfer;
+  if (t.protocol == kKindCrc && b != kSoh) {
+    t.protocol = kKind1k;
+  } else if (t.protocol == kKind1k && b != kStx) {
+    t.protocol = kKindCrc;
+  }
+  run.whole_block = static_cast<std::uint16_t>(WholeBlockSize(t.protocol));
+  if (b != kEot) return true;
+  TakeEot(sys, run);
+  return false;
+}
+
+// Stores the byte in the block buffer (dropped when it is full); the
+// inactivity limit counts from here. Returns false when the byte ended the
+// block's file instead.
+[[gnu::always_inline]] inline bool StoreByte(System& sys, DownloadRun& run, std::uint8_t b) {
+  TransferState& t = sys.transfer;
+  const std::uint16_t fill = t.block_fill;
+  sys.platform.seconds_timer_a.counter = 0;
+  run.idle_polls = 0;
+  if (fill == kBlockBufferSize) return true;
+  t.block_buffer[fill] = b;
+  t.block_fill = static_cast<std::uint16_t>(fill + 1);
+  if (fill != 0) return true;
+  return TakeFirstByte(sys, run, b);
+}
+
+// ESC with nothing arriving ends the download at once; while a block
+// arrives it is let finish first.
+void PollKey(System& sys, DownloadRun& run) {
+  if (ReadKey(sys) != kEsc) return;
+  if (sys.transfer.block_fill == 0) {
+    CancelDownload(sys, run);
+    return;
+  }
+  run.cancel_requested = true;
+  ShowTransferState(sys, kDiscontinuanceSelected);
+  run.idle_polls = 0;
+}
+
+// No byte came: the inactivity limit advances, and its expiry retries.
+Turn AdvanceTimer(System& sys, DownloadRun& run) {
+  SecondsTimer& timer = sys.platform.seconds_timer_a;
+  PollSecondsTimer(sys, timer);
+  if (timer.expired == 0) return Turn::kNothing;
+  RetryBlock(sys, run);
+  return Turn::kWorked;
+}
+
+// With acknowledgements (and for every block 0): a block is whole once its
+// bytes are in and the ring has stayed empty for a few looks.
+Turn AcknowledgedTurn(System& sys, DownloadRun& run) {
+  int taken = 0;
+  while (taken < kBytesPerTurn) {
+    const std::optional<std::uint8_t> got = ReadReceived(sys);
+    if (!got) break;
+    ++taken;
+    if (!StoreByte(sys, run, *got)) break;
+  }
+  if (taken != 0) return Turn::kWorked;
+  if (run.idle_polls < kIdlePollsBeforeCheck) ++run.idle_polls;
+  if (run.idle_polls < kIdlePollsBeforeCheck) return Turn::kLookAgain;
+  if (sys.transfer.block_fill >= run.whole_block) {
+    TakeCompleteBlock(sys, run);
+    return Turn::kWorked;
+  }
+  return AdvanceTimer(sys, run);
+}
+
+// YMODEM-G data: a block is taken the moment its last byte is in, so the
+// receiver keeps up with a sender that does not wait.
+Turn StreamingTurn(System& sys, DownloadRun& run) {
+  TransferState& t = sys.transfer;
+  int taken = 0;
+  while (taken < kBytesPerTurn) {
+    if (t.block_fill >= run.whole_block) {
+      TakeCompleteBlock(sys, run);
+      if (run.stage != DownloadStage::kReceiving || t.batch_phase != kBatchData) {
+        return Turn::kWorked;
+      }
+      continue;
+    }
+    const std::optional<std::uint8_t> got = ReadReceived(sys);
+    if (!got) break;
+    ++taken;
+    if (!StoreByte(sys, run, *got)) return Turn::kWorked;
+  }
+  if (taken != 0) return Turn::kWorked;
+  return AdvanceTimer(sys, run);
+}
+
+void ReceiveLoop(System& sys, DownloadRun& run) {
+  host::Machine& machine = *sys.host.machine;
+  while (run.stage == DownloadStage::kReceiving) {
+    PollKey(sys, run);
+    if (run.stage != DownloadStage::kReceiving) break;
+    const TransferState& t = sys.transfer;
+    const Turn turn = t.streaming != 0 && t.batch_phase == kBatchData ? StreamingTurn(sys, run)
+                                                                      : AcknowledgedTurn(sys, run);
+    KickTransmitter(sys);
+    if (turn == Turn::kWorked) {
+      machine.MarkProgress();
+    } else if (turn == Turn::kNothing) {
+      machine.Idle();
+    }
+  }
+}
+
+// The end of every path but a failed open: the window closed, the line's
+// flow control back, the file dated (YMODEM) and closed.
+void EndDownload(System& sys, const DownloadRun& run) {
+  TransferState& t = sys.transfer;
+  if (run.hold_message) WaitTicks(sys, kMessageTicks);
+  CloseTransferStatusWindow(sys);
+  ApplyTransmitThrottle(sys);
+  RestoreFlowControl(sys);
+  if (t.batch_phase == kBatchNone) {
+    FileClose(sys, kSlotTransfer);
+  } else if (t.batch_phase == kBatchData) {
+    if (t.header_incomplete == 0) SetFileTimeFromHeader(sys);
+    FileClose(sys, kSlotTransfer);
+  }
+  t.batch_phase = kBatchNone;
+  t.header_incomplete = 0;
+}
+
+}  // namespace
+
+void SendStartCharacter(System& sys, DownloadRun& run) {
+  TransferState& t = sys.transfer;
+  run.block_seen = false;
+  FlushReceived(sys);
+  if (t.protocol == kKindChecksum) {
+    SendByte(sys, kNak);
+  } else if (t.streaming != 0) {
+    SendByte(sys, kStartStreaming);
+  } else {
+    if (t.batch_phase == kBatchData) SendByte(sys, kAck);  // block 0 taken
+    SendByte(sys, kStartCrc);
+  }
+  t.block_fill = 0;
+  run.idle_polls = 0;
+  StartSecondsTimer(sys.platform.seconds_timer_a, kInactivitySeconds);
+}
+
+void EndYmodemFile(System& sys, DownloadRun& run) {
+  TransferState& t = sys.transfer;
+  if (t.header_incomplete == 0 && !run.damaged_file) SetFileTimeFromHeader(sys);
+  FileClose(sys, kSlotTransfer);
+  if (run.damaged_file) FileDelete(sys, sys.platform.current_file_name.name.data());
+  run.damaged_file = false;
+  ResetTransferState(t);
+  t.batch_phase = kBatchHeader;
+  t.protocol = kKindCrc;
+  run.whole_block = static_cast<std::uint16_t>(WholeBlockSize(t.protocol));
+  if (t.streaming != 0) WaitTicks(sys, kSettleTicks);
+  run.expected_block = 0;
+  if (t.streaming != 0) WaitTicks(sys, kSettleTicks);
+  SendStartCharacter(sys, run);
+}
+
+bool OpenFileOrGiveUp(System& sys, DownloadRun& run) {
+  TransferState& t = sys.transfer;
+  DownloadFileOutcome outcome = DownloadFileOutcome::kRefused;
+  if (t.batch_phase == kBatchNone || ReduceReceivedName(sys)) outcome = OpenDownloadFile(sys);
+  if (outcome == DownloadFileOutcome::kCreated) return true;
+  ShowTransferState(
+      sys, outcome == DownloadFileOutcome::kFileError ? kFileAbnormality : kWorkDiscontinued);
+  DrainAfterTransfer(sys);
+  CloseTransferStatusWindow(sys);
+  PrintString(sys, t.block_buffer.data());
+  ShowCursor(sys);
+  RestoreFlowControl(sys);
+  t.batch_phase = kBatchNone;
+  t.header_incomplete = 0;
+  run.stage = DownloadStage::kOpenFailed;
+  return false;
+}
+
+void BinaryDownload(System& sys) {
+  TransferState& t = sys.transfer;
+  ResetTransferState(t);
+  SaveScreen(sys);
+  const std::uint8_t protocol = ProtocolMenu(sys, kDownloadTitle);
+  if (protocol == 0) {
+    RestoreScreen(sys);
+    return;
+  }
+  ChooseProtocol(t, protocol);
+  if (t.batch_phase == kBatchNone) {
+    SetWindow(sys, kMessageShape, kQuestionFrameColour, kFileNameTitle);
+    MessageWindow(sys);
+    if (PromptFileName(sys, FileNameKind::kBinaryDownload) == 0) {
+      RestoreScreen(sys);
+      return;
+    }
+  }
+  // The status window goes over the screen as it was before the menu.
+  RestoreScreen(sys);
+  SaveScreen(sys);
+  RunBinaryDownload(sys);
+}
+
+void RunBinaryDownload(System& sys) {
+  TransferState& t = sys.transfer;
+  ResetTransferState(t);
+  if (t.protocol >= kProtocolYmodem) t.protocol = kKindCrc;
+  OpenTransferStatusWindow(sys, TransferDirection::kDownload);
+  DownloadRun run;
+  if (t.batch_phase == kBatchNone && !OpenFileOrGiveUp(sys, run)) return;
+  SuspendFlowControl(sys);
+  run.expected_block = t.batch_phase == kBatchNone ? 1 : 0;
+  run.whole_block = static_cast<std::uint16_t>(WholeBlockSize(t.protocol));
+  t.error_count = 0;
+  if (t.batch_phase == kBatchNone) ShowFileRows(sys);
+  WaitTicks(sys, kSettleTicks);
+  SendStartCharacter(sys, run);
+  ReceiveLoop(sys, run);
+  if (run.stage == DownloadStage::kEnded) EndDownload(sys, run);
+}
+
+}  // namespace kvt

@@ -1,0 +1,212 @@
+// The steps of the binary download once a whole block is in the buffer:
+// its header bytes, its number and its check, then block 0 of a YMODEM
+// file or a data block written to the file; and the retry after a timeout
+// or a rejected block.
+#include "console/beep.h"
+#include "core/system.h"
+#include "platform/file_slots.h"
+#include "platform/timers.h"
+#include "serial/transmit.h"
+#include "transfer/block_check.h"
+#include "transfer/byte_count.h"
+#include "transfer/download_run.h"
+#include "transfer/flow_suspend.h"
+#include "transfer/header_block.h"
+#include "transfer/received_name.h"
+#include "transfer/status_window.h"
+#include "transfer/transfer_state.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr std::uint8_t kInactivitySeconds = 10;
+constexpr int kComplementSum = 255;
+
+void EmptyBlock(System& sys, DownloadRun& run) {
+  sys.transfer.block_fill = 0;
+  run.idle_polls = 0;
+  StartSecondsTimer(sys.platform.seconds_timer_a, kInactivitySeconds);
+}
+
+void End(DownloadRun& run) {
+  run.stage = DownloadStage::kEnded;
+}
+
+// The repeat of the block taken last: its ACK was lost. Acknowledged again,
+// not written.
+void TakeRepeat(System& sys, DownloadRun& run) {
+  TransferState& t = sys.transfer;
+  if (t.duplicate_count >= kRetryLimit) {
+    End(run);
+    return;
+  }
+  t.error_count = 0;
+  SendByte(sys, kAck);
+  ++t.duplicate_count;
+  ShowErrorCount(sys);
+  EmptyBlock(sys, run);
+}
+
+// The block's data size cut so the byte count does not pass the length
+// block 0 announced; once the count has reached it, later blocks have
+// size 0.
+void AddWithTrimming(TransferState& t) {
+  const ByteCount old = t.byte_count;
+  AddToByteCount(t.byte_count, t.block_data_size);
+  if (t.batch_phase == kBatchNone || t.header_incomplete != 0) return;
+  const std::uint64_t before = ByteCountValue(old);
+  const std::uint64_t length = ByteCountValue(t.announced_length);
+  if (before + t.block_data_size <= length) return;
+  t.block_data_size = static_cast<std::uint16_t>(before >= length ? 0 : length - before);
+  t.last_block_trimmed = 1;
+  t.byte_count = old;
+  AddToByteCount(t.byte_count, t.block_data_size);
+}
+
+// A data block: counted, trimmed to the announced length, written with one
+// write, shown and acknowledged.
+void TakeDataBlock(System& sys, DownloadRun& run) {
+  TransferState& t = sys.transfer;
+  t.block_data_size = static_cast<std::uint16_t>(BlockDataBytes(t.protocol));
+  AddWithTrimming(t);
+  const std::uint16_t size = t.block_data_size;
+  const FileCount written =
+      size == 0 ? FileCount{}
+                : FileWrite(sys, kSlotTransfer, t.block_buffer.data() + kBlockDataOffset, size);
+  if (written.result != 0 || written.count != size) {
+    ShowTransferState(sys, kFileAbnormality);
+    run.hold_message = true;
+    End(run);
+    return;
+  }
+  ++run.expected_block;
+  ++t.blocks_count;
+  ShowByteCount(sys);
+  ShowBlocksCount(sys);
+  t.error_count = 0;
+  ShowErrorCount(sys);
+  if (t.streaming == 0) {
+    FlushReceived(sys);
+    SendByte(sys, kAck);
+  }
+  t.duplicate_count = 0;
+  EmptyBlock(sys, run);
+}
+
+// A YMODEM-G block that failed a check: shown, and in a file written all
+// the same (the file is deleted at its end); in block 0 the end.
+void TakeDamagedBlock(System& sys, DownloadRun& run) {
+  ShowTransferState(sys, kDataError);
+  if (sys.transfer.batch_phase == kBatchHeader) {
+    run.hold_message = true;
+    End(run);
+    return;
+  }
+  run.damaged_file = true;
+  TakeDataBlock(sys, run);
+}
+
+// Block 0: the name, length and date of the next file, or the end of the
+// batch. The file is opened and its data asked for.
+void TakeHeaderBlock(System& sys, DownloadRun& run) {
+  TransferState& t = sys.transfer;
+  const int result = ParseHeaderBlock(sys);
+  if (result == kHeaderNoName) {
+    // An empty name ends the batch; the sender waits to hear it was taken.
+    if (t.block_buffer[kBlockDataOffset] == 0) SendByte(sys, kAck);
+    End(run);
+    return;
+  }
+  t.header_incomplete = result == kHeaderIncomplete ? 1 : 0;
+  ShowAnnouncedLength(sys);
+  t.protocol = kKind1k;
+  t.batch_phase = kBatchData;
+  if (!OpenFileOrGiveUp(sys, run)) return;
+  run.expected_block = 1;
+  t.error_count = 0;
+  ShowTransferFileName(sys);
+  ShowBlocksCount(sys);
+  ShowErrorCount(sys);
+  SendStartCharacter(sys, run);
+}
+
+}  // namespace
+
+void TakeCompleteBlock(System& sys, DownloadRun& run) {
+  TransferState& t = sys.transfer;
+  if (run.cancel_requested) {
+    CancelDownload(sys, run);
+    return;
+  }
+  run.block_seen = true;
+  const std::uint8_t* block = t.block_buffer.data();
+  const bool streaming = t.streaming != 0;
+  if ((block[0] != kSoh && block[0] != kStx) || block[1] + block[2] != kComplementSum) {
+    if (streaming) {
+      TakeDamagedBlock(sys, run);
+    } else {
+      RetryBlock(sys, run);
+    }
+    return;
+  }
+  if (block[1] != run.expected_block) {
+    if (streaming) {
+      TakeDamagedBlock(sys, run);
+    } else if (block[1] == static_cast<std::uint8_t>(run.expected_block - 1)) {
+      TakeRepeat(sys, run);
+    } else {
+      End(run);  // out of step with the sender: nothing more can be right
+    }
+    return;
+  }
+  if (!BlockCheckMatches(t)) {
+    if (streaming) {
+      TakeDamagedBlock(sys, run);
+    } else {
+      RetryBlock(sys, run);
+    }
+    return;
+  }
+  if (t.batch_phase == kBatchHeader) {
+    TakeHeaderBlock(sys, run);
+  } else {
+    TakeDataBlock(sys, run);
+  }
+}
+
+void RetryBlock(System& sys, DownloadRun& run) {
+  TransferState& t = sys.transfer;
+  if (t.streaming != 0) {
+    End(run);
+    return;
+  }
+  if (run.cancel_requested) {
+    CancelDownload(sys, run);
+    return;
+  }
+  StartSecondsTimer(sys.platform.seconds_timer_a, kInactivitySeconds);
+  if (t.error_count >= kRetryLimit) {
+    End(run);
+    return;
+  }
+  ++t.error_count;
+  ShowErrorCount(sys);
+  Beep(sys);
+  if (!run.block_seen) {
+    SendStartCharacter(sys, run);
+    return;
+  }
+  FlushReceived(sys);
+  SendByte(sys, kNak);
+  EmptyBlock(sys, run);
+}
+
+void CancelDownload(System& sys, DownloadRun& run) {
+  for (int i = 0; i < 4; ++i) SendByte(sys, kCan);
+  ShowTransferState(sys, kWorkDiscontinued);
+  run.hold_message = true;
+  End(run);
+}
+
+}  // namespace kvt

@@ -1,0 +1,18 @@
+// The name a YMODEM sender announces in block 0 is outside input that would
+// choose where a file is written. It is cut to its last path component, so
+// a received file is only ever made in the current directory, and a name
+// that leaves nothing a file of that directory may be called is refused.
+#pragma once
+
+namespace kvt {
+
+struct System;
+
+// Cuts the name in the current file name record to what follows its last
+// "/", "\" or ":" (a Shift-JIS character is one unit, so its trail byte is
+// no separator) and sets the length byte. Returns false when what is left
+// is empty, "." or "..", or holds a control byte (below 20h or 7Fh); the
+// record is cut all the same.
+bool ReduceReceivedName(System& sys);
+
+}  // namespace kvt

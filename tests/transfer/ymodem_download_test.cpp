@@ -1,0 +1,263 @@
+// The YMODEM and YMODEM-G download against a scripted sender: block 0
+// names the file and gives its length and date, the file is trimmed to
+// that length and dated, the batch ends with an empty block 0, and a name
+// from the far side never places a file outside the current directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+
+#include "transfer/block_check.h"
+#include "transfer/download_rig.h"
+#include "transfer/transfer_state.h"
+
+namespace kvt::testing {
+namespace {
+
+using namespace std::string_literals;
+
+std::string Times(int n, char c) {
+  return std::string(static_cast<std::size_t>(n), c);
+}
+
+std::string Eot() {
+  return std::string(1, kEotChar);
+}
+
+const std::string kEndOfBatch = HeaderBlock("");
+
+// The exchange of a YMODEM sender for one file: block 0 on "C", the data
+// on the second "C", each block after the ACK of the one before, EOT.
+void SendYmodemFile(SenderPeer& peer, const std::string& header, std::string_view data) {
+  peer.Await('C').Send(header).Await(kAck).Await('C');
+  const std::string blocks = Blocks(kKind1k, data);
+  for (std::size_t at = 0; at < blocks.size(); at += 1029) {
+    peer.Send(blocks.substr(at, 1029)).Await(kAck);
+  }
+  peer.Send(Eot()).Await(kAck);
+}
+
+// The local time the system gives a header time: UTC + 9 hours, as a host
+// mtime in the host's own zone.
+std::time_t StampedTime(std::time_t header) {
+  const std::time_t shifted = header + 9 * 3600;
+  std::tm fields{};
+  gmtime_r(&shifted, &fields);
+  fields.tm_isdst = -1;
+  return mktime(&fields);
+}
+
+std::time_t ModifiedAt(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_mtime;
+}
+
+TEST(YmodemDownload, FileIsTrimmedToItsLengthAndDated) {
+  DownloadRig rig;
+  const std::string data = Pattern(1500);
+  // 1 April 2001 00:00:00 UTC.
+  SendYmodemFile(rig.peer,
+                 HeaderBlock("A.BIN\0"s
+                             "1500 7261467600\0"s),
+                 data);
+  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
+  rig.Run(kProtocolYmodem);
+  EXPECT_TRUE(rig.peer.done());
+  EXPECT_EQ(rig.File("A.BIN"), data);
+  EXPECT_EQ(ModifiedAt(rig.work + "/A.BIN"), StampedTime(986'083'200));
+  EXPECT_EQ(rig.Sent(),
+            "C\x06"
+            "C" +
+                Times(3, kAckChar) + "C" + std::string(1, kAckChar));
+  EXPECT_TRUE(rig.watch.Saw("/ 1500", 7));
+}
+
+TEST(YmodemDownload, HeaderWithoutDateKeepsWholeBlocksAndToday) {
+  DownloadRig rig;
+  const std::string data = Pattern(1500);
+  SendYmodemFile(rig.peer,
+                 HeaderBlock("A.BIN\0"s
+                             "1500\0"s),
+                 data);
+  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
+  const std::time_t before = std::time(nullptr);
+  rig.Run(kProtocolYmodem);
+  std::string whole = data;
+  whole.resize(2048, '\x1A');
+  EXPECT_EQ(rig.File("A.BIN"), whole);
+  const std::time_t at = ModifiedAt(rig.work + "/A.BIN");
+  EXPECT_GE(at, before - 2);
+  EXPECT_LE(at, std::time(nullptr) + 2);
+}
+
+TEST(YmodemDownload, BatchOfTwoFilesWithoutStreaming) {
+  DownloadRig rig;
+  const std::string one = Pattern(700, 1);
+  const std::string two = Pattern(2100, 2);
+  SendYmodemFile(rig.peer,
+                 HeaderBlock("ONE.BIN\0"s
+                             "700 0\0"s),
+                 one);
+  SendYmodemFile(rig.peer,
+                 HeaderBlock("TWO.BIN\0"s
+                             "2100 0\0"s),
+                 two);
+  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
+  rig.Run(kProtocolYmodem);
+  EXPECT_TRUE(rig.peer.done());
+  EXPECT_EQ(rig.File("ONE.BIN"), one);
+  EXPECT_EQ(rig.File("TWO.BIN"), two);
+}
+
+// One block more than the length needs: the file holds the length, and
+// the download ends on the file error.
+TEST(YmodemDownload, BlockBeyondAnnouncedLengthEndsWithFileError) {
+  DownloadRig rig;
+  const std::string data = Pattern(3000);
+  rig.peer.Await('C')
+      .Send(HeaderBlock("A.BIN\0"s
+                        "1500 0\0"s))
+      .Await(kAck)
+      .Await('C')
+      .Send(Block(kKind1k, 1, std::string_view(data).substr(0, 1024)))
+      .Await(kAck)
+      .Send(Block(kKind1k, 2, std::string_view(data).substr(1024, 1024)))
+      .Await(kAck)
+      .Send(Block(kKind1k, 3, std::string_view(data).substr(2048)));
+  rig.Run(kProtocolYmodem);
+  EXPECT_EQ(rig.File("A.BIN"), data.substr(0, 1500));
+  EXPECT_TRUE(rig.watch.Saw("Abnormality occurred operation to file", 6));
+  EXPECT_EQ(rig.Sent(),
+            "C\x06"
+            "C" +
+                Times(2, kAckChar));
+}
+
+// A lower-case name, as lrzsz sends them, is taken as it is.
+TEST(YmodemDownload, LowerCaseNameIsKept) {
+  DownloadRig rig;
+  const std::string data = Pattern(100);
+  SendYmodemFile(rig.peer,
+                 HeaderBlock("a.bin\0"s
+                             "100 0\0"s),
+                 data);
+  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
+  rig.Run(kProtocolYmodem);
+  EXPECT_EQ(rig.Here(), std::vector<std::string>{"a.bin"});
+  EXPECT_EQ(rig.File("a.bin"), data);
+}
+
+struct NameCase {
+  const char* label;
+  std::string sent_name;
+  std::string created;  // "" when the download is discontinued
+};
+
+class ReceivedName : public ::testing::TestWithParam<NameCase> {};
+
+// Names with a path are cut to their last component; nothing is ever
+// made outside the working directory, nor beside it.
+TEST_P(ReceivedName, StaysInTheCurrentDirectory) {
+  const NameCase& c = GetParam();
+  DownloadRig rig;
+  const std::string data = Pattern(200);
+  SendYmodemFile(rig.peer,
+                 HeaderBlock(c.sent_name + "\0"s
+                                           "200 0\0"s),
+                 data);
+  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
+  rig.Run(kProtocolYmodem);
+  EXPECT_TRUE(rig.Beside().empty());
+  if (c.created.empty()) {
+    EXPECT_TRUE(rig.Here().empty());
+    EXPECT_TRUE(rig.watch.Saw("binary file work is discontinued", 6));
+    EXPECT_EQ(rig.Sent(), "C");
+  } else {
+    EXPECT_EQ(rig.Here(), std::vector<std::string>{c.created});
+    EXPECT_EQ(rig.File(c.created), data);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ReceivedName,
+    ::testing::Values(NameCase{.label = "UpTwoLevels", .sent_name = "../../x", .created = "x"},
+                      NameCase{.label = "Absolute", .sent_name = "/etc/x", .created = "x"},
+                      NameCase{
+                          .label = "DrivePath", .sent_name = "C:\\A\\B.TXT", .created = "B.TXT"},
+                      NameCase{.label = "BackslashUp", .sent_name = "..\\X", .created = "X"},
+                      NameCase{.label = "DriveOnly", .sent_name = "C:Y.TXT", .created = "Y.TXT"},
+                      NameCase{.label = "Parent", .sent_name = "..", .created = ""},
+                      NameCase{.label = "ParentAfterPath", .sent_name = "a/..", .created = ""},
+                      NameCase{.label = "Dot", .sent_name = "sub/.", .created = ""},
+                      NameCase{.label = "EndsInSeparator", .sent_name = "dir/", .created = ""},
+                      NameCase{.label = "ControlByte",
+                               .sent_name = "A\x01"
+                                            "B.TXT",
+                               .created = ""},
+                      NameCase{.label = "Delete", .sent_name = "A\x7F.TXT", .created = ""},
+                      NameCase{.label = "NoDosName", .sent_name = "archive.tar.gz", .created = ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(YmodemDownload, NothingIsMadeAtTheAbsolutePath) {
+  DownloadRig rig;
+  const std::string name = rig.top.path() + "/ABS.TXT";
+  SendYmodemFile(rig.peer,
+                 HeaderBlock(name + "\0"s
+                                    "10 0\0"s),
+                 "0123456789");
+  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
+  rig.Run(kProtocolYmodem);
+  EXPECT_TRUE(rig.Beside().empty());
+  EXPECT_EQ(rig.Here(), std::vector<std::string>{"ABS.TXT"});
+}
+
+// YMODEM-G: no ACK per block. A CRC error in the first file shows "Data
+// error", the file is written on and deleted at its EOT; the second file
+// arrives whole, and the empty block 0 ends the batch.
+TEST(YmodemGDownload, DamagedFileIsDeletedAndTheNextArrives) {
+  DownloadRig rig;
+  const std::string one = Pattern(2500, 4);
+  const std::string two = Pattern(1500, 5);
+  std::string damaged = Blocks(kKind1k, one);
+  damaged[1029 + 500] ^= 0x20;
+  rig.peer.Await('G')
+      .Send(HeaderBlock("ONE.BIN\0"s
+                        "2500 0\0"s))
+      .Await('G')
+      .Send(damaged + Eot())
+      .Await(kAck)
+      .Await('G')
+      .Send(HeaderBlock("TWO.BIN\0"s
+                        "1500 0\0"s))
+      .Await('G')
+      .Send(Blocks(kKind1k, two) + Eot())
+      .Await(kAck)
+      .Await('G')
+      .Send(kEndOfBatch);
+  rig.Run(kProtocolYmodemG);
+  EXPECT_TRUE(rig.peer.done());
+  EXPECT_TRUE(rig.watch.Saw("Data error", 6));
+  EXPECT_EQ(rig.Here(), std::vector<std::string>{"TWO.BIN"});
+  EXPECT_EQ(rig.File("TWO.BIN"), two);
+  EXPECT_EQ(rig.Sent(), "GG\x06GG\x06G\x06");
+}
+
+// A streaming sender that stops: the download ends at the timeout, without
+// a CAN.
+TEST(YmodemGDownload, SilenceEndsTheTransfer) {
+  DownloadRig rig;
+  const std::string data = Pattern(3000, 6);
+  rig.peer.Await('G')
+      .Send(HeaderBlock("A.BIN\0"s
+                        "3000 0\0"s))
+      .Await('G')
+      .Send(Blocks(kKind1k, data).substr(0, 1029 + 300));
+  rig.Run(kProtocolYmodemG);
+  EXPECT_EQ(rig.Sent(), "GG");
+  EXPECT_EQ(rig.File("A.BIN"), data.substr(0, 1024));
+}
+
+}  // namespace
+}  // namespace kvt::testing

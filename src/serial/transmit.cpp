@@ -65,6 +65,10 @@ void SendByte(System& sys, std::uint8_t b) {
   if (b == '\r' && sys.terminal.lf_after_sent_cr) SendOne(sys, '\n');
 }
 
+void SendRawByte(System& sys, std::uint8_t b) {
+  SendOne(sys, b);
+}
+
 void SendBreak(System& sys) {
   SerialState& s = sys.serial;
   host::Machine& m = *sys.host.machine;

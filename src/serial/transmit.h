@@ -32,6 +32,9 @@ void ApplyTransmitThrottle(System& sys);
 // Queues the byte (and an LF after a CR when lf_after_sent_cr is set);
 // returns when it is queued or dropped.
 void SendByte(System& sys, std::uint8_t b);
+// Queues the byte as it is, with SendByte's pacing and throttle but never
+// an added LF: the bytes of a binary transfer go out unchanged.
+void SendRawByte(System& sys, std::uint8_t b);
 // Beeps, then holds the line in the break state for 150 ms; the line
 // settings stay.
 void SendBreak(System& sys);

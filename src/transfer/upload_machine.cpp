@@ -1,0 +1,223 @@
+#include "transfer/upload_machine.h"
+
+#include "console/beep.h"
+#include "console/keyboard.h"
+#include "core/system.h"
+#include "platform/control_codes.h"
+#include "platform/timers.h"
+#include "serial/transmit.h"
+#include "serial/uart_driver.h"
+#include "transfer/flow_suspend.h"
+#include "transfer/status_window.h"
+#include "transfer/upload_blocks.h"
+
+namespace kvt {
+
+namespace {
+
+SecondsTimer& ResponseTimer(System& sys) {
+  return sys.platform.seconds_timer_a;
+}
+
+// What a YMODEM receiver sends to ask for the next block 0.
+std::uint8_t HeaderRequest(const TransferState& t) {
+  return t.streaming != 0 ? kStartStreaming : kStartCrc;
+}
+
+// The built block on the line; then the receiver has the response limit to
+// answer it.
+UploadEnd SendBlock(System& sys, UploadState& u) {
+  SendBuiltBlock(sys);
+  // However block 0 came to go out, the next "G" asks for the data.
+  if (sys.transfer.streaming != 0 && u.stream == StreamState::kAwaitFirstG) {
+    u.stream = StreamState::kHeaderSent;
+  }
+  StartSecondsTimer(ResponseTimer(sys), kResponseSeconds);
+  ShowBlocksCount(sys);
+  ShowByteCount(sys);
+  u.start_now = StartNow::kWait;
+  return UploadEnd::kRunning;
+}
+
+// The end of the file: an EOT, up to three of them while the receiver does
+// not acknowledge.
+UploadEnd SendEot(System& sys, UploadState& u) {
+  if (u.end_of_file >= kThirdEotSent) return UploadEnd::kComplete;
+  SendRawByte(sys, kEot);
+  StartSecondsTimer(ResponseTimer(sys), kResponseSeconds);
+  ++u.end_of_file;
+  u.start_now = StartNow::kWait;
+  if (sys.transfer.streaming != 0) u.stream = StreamState::kEotSent;
+  return UploadEnd::kRunning;
+}
+
+// The current block, which is an EOT when the file ended before it.
+UploadEnd SendCurrentBlock(System& sys, UploadState& u) {
+  return u.lone_eot ? SendEot(sys, u) : SendBlock(sys, u);
+}
+
+// The file's EOT was acknowledged: the receiver still waits for the end of
+// the batch.
+UploadEnd BeginBatchClose(System& sys, UploadState& u) {
+  u.batch_close = BatchClose::kAwaitRequest;
+  StartSecondsTimer(ResponseTimer(sys), kResponseSeconds);
+  return UploadEnd::kRunning;
+}
+
+// The empty block 0. A streaming receiver acknowledges nothing, so the
+// upload ends once it is sent; otherwise the ACK is awaited.
+UploadEnd SendEmptyHeader(System& sys, UploadState& u) {
+  BuildEmptyHeaderBlock(sys);
+  SendBuiltBlock(sys);
+  if (sys.transfer.streaming != 0) return UploadEnd::kComplete;
+  u.batch_close = BatchClose::kEmptyHeaderSent;
+  StartSecondsTimer(ResponseTimer(sys), kResponseSeconds);
+  return UploadEnd::kRunning;
+}
+
+// A byte while the batch closes. The file is complete: whatever goes
+// wrong now ends the upload without a message.
+UploadEnd BatchCloseByte(System& sys, UploadState& u, std::uint8_t b) {
+  TransferState& t = sys.transfer;
+  if (b == kCan) return UploadEnd::kComplete;
+  if (u.batch_close == BatchClose::kAwaitRequest) {
+    return b == HeaderRequest(t) ? SendEmptyHeader(sys, u) : UploadEnd::kRunning;
+  }
+  if (b == kAck) return UploadEnd::kComplete;
+  if (b != HeaderRequest(t) && b != kNak) return UploadEnd::kRunning;
+  if (t.error_count >= kRetryLimit) return UploadEnd::kComplete;
+  ++t.error_count;
+  ShowErrorCount(sys);
+  return SendEmptyHeader(sys, u);
+}
+
+UploadEnd Acknowledged(System& sys, UploadState& u);
+
+// The receiver asks for the current block (NAK, "C", anything but ACK and
+// CAN): it goes again, and every request after the first of a phase is an
+// error; the eleventh gives up.
+UploadEnd RequestToSend(System& sys, UploadState& u) {
+  TransferState& t = sys.transfer;
+  if (t.batch_phase != kBatchData) Beep(sys);
+  FlushReceived(sys);
+  u.start_now = StartNow::kSendNow;
+  if (t.error_count >= kRetryLimit) return UploadEnd::kCancel;
+  if (u.first_response) {
+    u.first_response = false;
+  } else {
+    ++t.error_count;
+  }
+  ShowErrorCount(sys);
+  if (u.end_of_file >= kFirstEotSent) return SendEot(sys, u);
+  return SendCurrentBlock(sys, u);
+}
+
+// YMODEM-G: the receiver's "G" asks for block 0, then for the data; while
+// the data streams, and after the EOT, other bytes are not requests.
+UploadEnd StreamingByte(System& sys, UploadState& u, std::uint8_t b) {
+  if (u.stream == StreamState::kStreaming || b != kStartStreaming) return UploadEnd::kRunning;
+  if (u.stream == StreamState::kAwaitFirstG) return SendCurrentBlock(sys, u);
+  u.stream = StreamState::kDataAsked;
+  return Acknowledged(sys, u);
+}
+
+// The receiver took the block: block 0 opens the file and offers block 1;
+// a data block is followed by the next one, the last by the EOT; an
+// acknowledged EOT ends the file, and a YMODEM batch goes on to its close.
+UploadEnd Acknowledged(System& sys, UploadState& u) {
+  TransferState& t = sys.transfer;
+  if (t.batch_phase == kBatchHeader) {
+    t.batch_phase = kBatchData;
+    t.protocol = kKind1k;
+    u.header_acknowledged = true;
+    if (OpenUploadFile(sys) != 0) return UploadEnd::kFileError;
+    u.start_now = StartNow::kWait;
+    u.end_of_file = kDataRemains;
+    u.block_number = 0;
+    u.response_limit = kFirstRequestSeconds;
+    return OfferNextBlock(sys, u);
+  }
+  u.header_acknowledged = false;
+  u.start_now = StartNow::kNextBlock;
+  t.error_count = 0;
+  switch (u.end_of_file) {
+    case kDataRemains:
+      u.response_limit = kResponseSeconds;
+      return OfferNextBlock(sys, u);
+    case kLastBlock:
+      return SendEot(sys, u);
+    default:
+      return t.batch_phase == kBatchData ? BeginBatchClose(sys, u) : UploadEnd::kComplete;
+  }
+}
+
+UploadEnd ReceivedByte(System& sys, UploadState& u, std::uint8_t b) {
+  const TransferState& t = sys.transfer;
+  if (u.batch_close != BatchClose::kNone) return BatchCloseByte(sys, u, b);
+  if (b == kAck) {
+    if (t.streaming != 0 && u.stream == StreamState::kEotSent) return BeginBatchClose(sys, u);
+    return Acknowledged(sys, u);
+  }
+  if (b == kCan) return UploadEnd::kCancel;
+  if (t.streaming != 0) return StreamingByte(sys, u, b);
+  return RequestToSend(sys, u);
+}
+
+// No response within the limit gives up (once the file is through, quietly).
+// After block 0 was acknowledged, the first data block goes out every
+// few seconds even without a request.
+UploadEnd TimerTurn(System& sys, UploadState& u) {
+  SecondsTimer& timer = ResponseTimer(sys);
+  PollSecondsTimer(sys, timer);
+  if (timer.expired != 0) {
+    return u.batch_close != BatchClose::kNone ? UploadEnd::kComplete : UploadEnd::kCancel;
+  }
+  if (u.header_acknowledged && timer.counter >= kHeaderAckSeconds) return RequestToSend(sys, u);
+  return UploadEnd::kRunning;
+}
+
+}  // namespace
+
+UploadEnd OfferNextBlock(System& sys, UploadState& u) {
+  const UploadEnd built = BuildUploadBlock(sys, u);
+  if (built != UploadEnd::kRunning) return built;
+  if (u.start_now != StartNow::kWait) {
+    ShowErrorCount(sys);
+    return SendCurrentBlock(sys, u);
+  }
+  u.first_response = true;
+  StartSecondsTimer(ResponseTimer(sys), u.response_limit);
+  if (sys.transfer.streaming != 0 && u.stream == StreamState::kDataAsked) {
+    u.stream = StreamState::kStreaming;
+    return SendCurrentBlock(sys, u);
+  }
+  return UploadEnd::kRunning;
+}
+
+UploadEnd WaitForResponses(System& sys, UploadState& u) {
+  host::Machine& machine = *sys.host.machine;
+  for (;;) {
+    bool busy = false;
+    UploadEnd end = UploadEnd::kRunning;
+    if (ReadKey(sys) == kEsc) {
+      end = u.batch_close != BatchClose::kNone ? UploadEnd::kComplete : UploadEnd::kCancel;
+    } else if (const std::optional<std::uint8_t> got = ReadReceived(sys)) {
+      busy = true;
+      end = ReceivedByte(sys, u, *got);
+    } else if (u.stream == StreamState::kStreaming) {
+      // Streaming needs no acknowledgement: the next block follows.
+      busy = true;
+      end = Acknowledged(sys, u);
+    }
+    if (end == UploadEnd::kRunning) end = TimerTurn(sys, u);
+    if (end != UploadEnd::kRunning) return end;
+    KickTransmitter(sys);
+    if (busy) {
+      machine.MarkProgress();
+    } else {
+      machine.Idle();
+    }
+  }
+}
+
+}  // namespace kvt

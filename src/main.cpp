@@ -230,6 +230,9 @@ int Run(const host::CommandLine& cl) {
   }
 
   TerminalLoop(sys);
+  // What the system sent last (a transfer's final acknowledgement) reaches
+  // the peer before the line closes.
+  if (host::Uart* uart = ports.uart()) uart->FinishOutput();
   finish();
   if (!cl.headless) LeaveLastScreen(video, glyphs);
   return 0;

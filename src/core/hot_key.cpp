@@ -11,6 +11,8 @@
 #include "script/stop_program.h"
 #include "serial/line_questions.h"
 #include "serial/settings_dialog.h"
+#include "transfer/binary_download.h"
+#include "transfer/binary_upload.h"
 #include "transfer/log_file_command.h"
 #include "transfer/text_upload.h"
 
@@ -48,6 +50,8 @@ constexpr MenuAction kActions[] = {
     {'H', MenuScreen::kRestore, AskCrLf},              // CR+LF
     {'I', MenuScreen::kRestore, AskKeySend},           // Key input send select
     {'J', MenuScreen::kRestore, AskLocalEcho},         // local echoback select
+    {'L', MenuScreen::kRestoreFirst, BinaryDownload},  // Binary download
+    {'M', MenuScreen::kRestoreFirst, BinaryUpload},    // Binary uploading
     {'Q', MenuScreen::kRestore, AskBreak},             // Send Break signal
     {'R', MenuScreen::kRestore, AskKanjiBs},           // Kanji deleted BS set
     {'S', MenuScreen::kRestoreFirst, HelpScreen},      // Help

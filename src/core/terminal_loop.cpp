@@ -79,6 +79,9 @@ void SendKey(System& sys, std::uint8_t k) {
 
 bool TerminalTurn(System& sys) {
   const bool stepped = ProgramStep(sys);
+  // The program ended the session: the port is given back, nothing more
+  // is sent or shown.
+  if (sys.core.shutdown_done) return true;
   if (LineEditorSending(sys)) {
     LineEditorSendStep(sys);
     return true;

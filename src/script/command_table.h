@@ -349,7 +349,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Closes channel B.
     {kCmdFilupendb, "FILUPENDB", &kNotBuilt, kBare},
     // Binary download with protocol p.
-    {kCmdBindn, "BINDN", &kNotBuilt, kOperand},
+    {kCmdBindn, "BINDN", &kBindnHandler, kOperand},
     // Sets the current window, optional frame and background.
     {kCmdWind, "WIND", &kNotBuilt, kOperand},
     // Sets the quiet time that settles received text (hundredths of a second).
@@ -367,7 +367,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Waits up to n seconds for a text; time-out skips the next line.
     {kCmdWaitw, "WAITW", &kNotBuilt, kOperand},
     // Binary upload with protocol p.
-    {kCmdBinup, "BINUP", &kNotBuilt, kOperand},
+    {kCmdBinup, "BINUP", &kBinupHandler, kOperand},
     // Sends a break signal.
     {kCmdSendbrk, "SENDBRK", &kNotBuilt, kBare},
     // BS of a double-byte character sends one or two BS.
@@ -419,7 +419,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Copies a file.
     {kCmdFilcopy, "FILCOPY", &kNotBuilt, kOperand},
     // Ends the terminal program.
-    {kCmdClose, "CLOSE", &kNotBuilt, kBare},
+    {kCmdClose, "CLOSE", &kCloseHandler, kBare},
     // Replaces occurrences of one or two characters.
     {kCmdFilte, "FILTE", &kNotBuilt, kOperand},
     // Characters into groups of eight binary digits.

@@ -1,4 +1,6 @@
-// Transfers run from a program: the text upload of a named file.
+// Transfers run from a program: the text upload of a named file, the
+// binary download and upload with a chosen protocol; and the end of the
+// session.
 #pragma once
 
 namespace kvt {
@@ -6,5 +8,8 @@ namespace kvt {
 struct CommandHandler;
 
 extern const CommandHandler kUpldHandler;
+extern const CommandHandler kBindnHandler;
+extern const CommandHandler kBinupHandler;
+extern const CommandHandler kCloseHandler;
 
 }  // namespace kvt

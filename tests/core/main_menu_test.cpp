@@ -327,7 +327,7 @@ TEST_F(MainMenuTest, LettersWithoutAnActionBeepAndKeepTheMenu) {
 
 TEST_F(MainMenuTest, HotKeyWithoutAnActionBeepsAndGoesBack) {
   const testing::ScreenSnapshot before = b.Snapshot();
-  Keys({0x4000});  // F6: binary download
+  Keys({0x4300});  // F9: the 12-line editor
   Turn();
   EXPECT_EQ(b.speaker.beeps(), 1);
   testing::ExpectSameScreen(before, b.Snapshot());

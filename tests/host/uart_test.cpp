@@ -219,6 +219,21 @@ TEST_F(UartFixture, WithoutAWireTheHoldingRegisterWaitsOnlyForAFullHostBuffer) {
   EXPECT_EQ(machine.In(kLsr) & 0x20, 0x20);
 }
 
+TEST_F(UartFixture, TheTransmitterIsEmptyOnlyOnceTheLineTookEveryByte) {
+  Program(12, 0x03);
+  machine.Out(kIer, 0x00);
+  EXPECT_EQ(machine.In(kLsr) & 0x60, 0x60);
+  line.SetWriteRoom(2);
+  for (char c : std::string("abc")) machine.Out(kRbr, static_cast<std::uint8_t>(c));
+  Poll();
+  EXPECT_EQ(line.SentText(), "ab");
+  EXPECT_EQ(machine.In(kLsr) & 0x60, 0x20);  // room for more, one byte still to go
+  line.SetWriteRoom(10);
+  Poll();
+  EXPECT_EQ(line.SentText(), "abc");
+  EXPECT_EQ(machine.In(kLsr) & 0x60, 0x60);
+}
+
 TEST_F(WireUart, ReceivedBytesEnterNoFasterThanTheWire) {
   Program(12, 0x03);  // 9600 baud, 10 bits: 1.04 ms a character
   Nanos ct = uart.CharacterTime();

@@ -1,5 +1,7 @@
 #include "host/lines/fd_line.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +38,21 @@ std::size_t FdLine::Write(std::span<const std::uint8_t> data) {
   if (TransientError(errno)) return 0;
   MarkClosed(errno);
   return data.size();
+}
+
+std::size_t FdLine::Untaken() const {
+  if (closed_ || PeerAbsent()) return 0;
+  int queued = 0;
+  // A pty's own queue is empty as soon as a byte is written: the byte waits
+  // in its slave's input, which a descriptor of the slave can count.
+  const int slave = ::ioctl(fd_.get(), TIOCGPTPEER, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave >= 0) {
+    if (::ioctl(slave, FIONREAD, &queued) != 0) queued = 0;
+    ::close(slave);
+  } else if (::ioctl(fd_.get(), TIOCOUTQ, &queued) != 0) {
+    queued = 0;
+  }
+  return queued > 0 ? static_cast<std::size_t>(queued) : 0;
 }
 
 ssize_t FdLine::WriteSome(const std::uint8_t* data, std::size_t size) {

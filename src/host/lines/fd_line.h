@@ -36,6 +36,9 @@ class FdLine : public Line {
   // not taken: the idle wait must not rely on its signal alone, which a
   // look that found the buffer empty may have read quiet already.
   Nanos WakeAt() const override;
+  // A pty master: what its slave's input holds; a tty or a socket: its
+  // output queue.
+  std::size_t Untaken() const override;
 
   // A line without a wire has no format, no modem lines and no break; the
   // backends that have them override these.

@@ -59,6 +59,12 @@ class Line {
   // so it is not Closed(), but nothing arrives until one does.
   virtual bool PeerAbsent() const { return false; }
 
+  // Bytes written that the far side has not taken yet, as far as the host
+  // can tell (what waits in a pty for the program on its slave, in a tty's
+  // or a socket's output queue); 0 when it cannot tell. The line's end
+  // waits for them: a pty drops what its slave has not read when it closes.
+  virtual std::size_t Untaken() const { return 0; }
+
   virtual void SetFormat(const LineFormat& format) = 0;
   virtual void SetModemControl(bool dtr, bool rts) = 0;
   // Lines without modem lines report CTS, DSR and DCD on.

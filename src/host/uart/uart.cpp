@@ -1,5 +1,7 @@
 #include "host/uart/uart.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -269,6 +271,28 @@ void Uart::Poll(Nanos now) {
   RefreshModemStatus();
   if (wire_) Advance(now);
   UpdateInterrupt();
+}
+
+void Uart::FinishOutput() {
+  Clock& clock = machine_.clock();
+  const Nanos start = clock.Now();
+  Nanos moved_at = start;
+  std::size_t last_left = 0;
+  for (;;) {
+    FlushToLine();
+    if (line_.Closed()) return;
+    const std::size_t left = output_.size() + line_.Untaken();
+    if (left == 0) return;
+    const Nanos now = clock.Now();
+    if (left != last_left) {
+      last_left = left;
+      moved_at = now;
+    }
+    if (now - start >= kFinishLimit || now - moved_at >= kFinishStall) return;
+    constexpr int kLookMs = 5;
+    pollfd room{line_.WaitFd(), POLLOUT, 0};
+    ::poll(&room, room.fd >= 0 && !output_.empty() ? 1 : 0, kLookMs);
+  }
 }
 
 void Uart::ReceivePollWire() {

@@ -66,6 +66,14 @@ class Uart final : public UartCore, public PortDevice, public Device {
   // Bytes written to THR that the line has not taken yet.
   std::size_t output_pending() const { return output_.size(); }
 
+  // At the end of the run, before the line closes: waits, in real time,
+  // until the line and its far side have taken what was written, so the
+  // last bytes reach the peer. Gives up when they stop moving for a
+  // second (a peer that does not read), and after two seconds in all.
+  void FinishOutput();
+  static constexpr Nanos kFinishLimit = 2 * kSecond;
+  static constexpr Nanos kFinishStall = kSecond;
+
  private:
   void ReceivePollWire() override;
   // Everything but the registers of the interrupt handler's every run.

@@ -124,7 +124,10 @@ class UartCore {
   bool ThrEmpty() const { return !thr_full_; }
   [[gnu::always_inline]] std::uint8_t LineStatus() const {
     std::uint8_t lsr = rx_count_ > 0 ? 0x01 : 0x00;
-    if (ThrEmpty()) lsr |= 0x60;  // holding register and transmitter empty
+    if (ThrEmpty()) lsr |= 0x20;  // holding register empty
+    // The transmitter is empty once the line has taken every byte written,
+    // so a system that waits for it knows its last byte has gone out.
+    if (ThrEmpty() && output_.empty()) lsr |= 0x40;
     return lsr;
   }
   // Moves the oldest received byte into last_rbr_; there must be one.

@@ -3,12 +3,11 @@
 // (the receiver drives XMODEM and YMODEM), the clock runs from the
 // receiver's start until both have ended. While it runs the received file
 // is watched every millisecond for its longest stall (the longest time it
-// did not grow). Peers are programs started in process groups of their
+// did not grow, from its first growth to its last). Peers are programs started in process groups of their
 // own, or a function run in a child process; a side still running a few
 // seconds after the other has ended is stopped and flagged.
 #pragma once
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -85,20 +84,10 @@ inline bool SameFile(const std::string& a, const std::string& b) {
   return stat(b.c_str(), &st) == 0 && ReadAll(a) == ReadAll(b);
 }
 
-// Bytes in the regular files of dir.
-inline long long DirBytes(const std::string& dir) {
-  long long total = 0;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return 0;
-  while (dirent* e = readdir(d)) {
-    struct stat st {};
-    std::string p = dir + "/" + e->d_name;
-    if (e->d_name[0] != '.' && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      total += st.st_size;
-    }
-  }
-  closedir(d);
-  return total;
+// The size of the file at path; 0 while it does not exist.
+inline long long FileBytes(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
 // The relay between the two sides, its links A (sender) and B (receiver)
@@ -180,7 +169,7 @@ inline Outcome RunTransfer(const std::string& relay_bin, const std::string& work
         end[s] = now;
       }
     }
-    long long size = DirBytes(receiver.dir);
+    long long size = FileBytes(received);
     if (size != last_size) {
       if (grew) o.stall = std::max(o.stall, Since(last_growth, now));
       grew = true;

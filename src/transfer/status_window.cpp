@@ -29,6 +29,10 @@ constexpr const char* kYmodemGTitle = " YMODEMG| 1024 byte dataCRC";
 // Rows and columns of the screen, counted from 1 as the window is.
 constexpr int kLabelColumn = 6;
 constexpr int kValueColumn = 15;
+// The labels of rows 4 to 7 are two cells longer than the data label and
+// would lose their ": " to a value at column 15: their values start just
+// after them.
+constexpr int kLongLabelValueColumn = kLabelColumn + 11;
 constexpr int kTotalColumn = 30;
 constexpr int kLengthColumn = 23;
 // Values stop at the window's right edge.
@@ -46,11 +50,11 @@ struct FieldPlace {
   int column;
 };
 constexpr std::array<FieldPlace, kStatusFieldCount> kPlaces = {{
-    {.row = kNameRow, .column = kValueColumn},
-    {.row = kBlocksRow, .column = kValueColumn},
+    {.row = kNameRow, .column = kLongLabelValueColumn},
+    {.row = kBlocksRow, .column = kLongLabelValueColumn},
     {.row = kBlocksRow, .column = kTotalColumn},
-    {.row = kErrorRow, .column = kValueColumn},
-    {.row = kStateRow, .column = kValueColumn},
+    {.row = kErrorRow, .column = kLongLabelValueColumn},
+    {.row = kStateRow, .column = kLongLabelValueColumn},
     {.row = kDataRow, .column = kValueColumn},
     {.row = kDataRow, .column = kLengthColumn},
 }};

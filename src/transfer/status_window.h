@@ -1,6 +1,7 @@
 // The status window of a binary transfer (TransferStatusWindow): a framed
 // window over rows 3 to 15 and columns 5 to 64 titled with the protocol,
-// labels at column 6 and values at column 15 written in place:
+// labels at column 6 and values written in place at column 15, or just
+// after the labels that reach past it (column 17):
 //   row 4  "file name: "   the file name
 //   row 5  "blocks   : "   blocks count (and "Number of blocks: " and the
 //                           total at column 30)

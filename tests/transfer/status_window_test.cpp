@@ -129,10 +129,15 @@ TEST_F(StatusWindowTest, ValuesStandAtTheirColumnsWithoutLeadingZeros) {
   ShowBlocksCount(b.sys);
   ShowErrorCount(b.sys);
   ShowByteCount(b.sys);
-  EXPECT_EQ(At(4, 15, 6), "A.TXT ");
-  EXPECT_EQ(At(5, 15, 2), "0 ");
-  EXPECT_EQ(At(6, 15, 23), "0 | blocks No. error: 0");
+  EXPECT_EQ(At(4, 17, 6), "A.TXT ");
+  EXPECT_EQ(At(5, 17, 2), "0 ");
+  EXPECT_EQ(At(6, 17, 23), "0 | blocks No. error: 0");
   EXPECT_EQ(At(8, 15, 2), "0 ");
+  // The values leave their labels whole.
+  EXPECT_EQ(At(4, 6, 11), "file name: ");
+  EXPECT_EQ(At(5, 6, 11), "blocks   : ");
+  EXPECT_EQ(At(6, 6, 11), "error    : ");
+  EXPECT_EQ(At(8, 6, 9), "data   : ");
 
   t.blocks_count = 65535;
   t.error_count = 10;
@@ -142,9 +147,9 @@ TEST_F(StatusWindowTest, ValuesStandAtTheirColumnsWithoutLeadingZeros) {
   ShowTotalBlocks(b.sys, 40);
   ShowErrorCount(b.sys);
   ShowByteCount(b.sys);
-  EXPECT_EQ(At(5, 15, 6), "65535 ");
+  EXPECT_EQ(At(5, 17, 6), "65535 ");
   EXPECT_EQ(At(5, 30, 21), "Number of blocks: 40 ");
-  EXPECT_EQ(At(6, 15, 25), "10 | blocks No. error: 7 ");
+  EXPECT_EQ(At(6, 17, 25), "10 | blocks No. error: 7 ");
   EXPECT_EQ(At(8, 15, 7), "120345 ");
 
   std::memcpy(t.length_text.data(), "1500", 5);
@@ -159,7 +164,7 @@ TEST_F(StatusWindowTest, DuplicateCountIsLeftOutWhenSwitchedOff) {
   b.sys.transfer.show_duplicates = 0;
   b.sys.transfer.error_count = 3;
   ShowErrorCount(b.sys);
-  EXPECT_EQ(At(6, 15, 10), "3         ");
+  EXPECT_EQ(At(6, 17, 10), "3         ");
   CloseTransferStatusWindow(b.sys);
 }
 
@@ -181,13 +186,13 @@ TEST_F(StatusWindowTest, AShorterValueLeavesNothingOfALongerOne) {
   t.error_count = 0;
   t.duplicate_count = 0;
   ShowErrorCount(b.sys);
-  EXPECT_EQ(At(6, 15, 26), "0 | blocks No. error: 0   ");
+  EXPECT_EQ(At(6, 17, 26), "0 | blocks No. error: 0   ");
 
   SetName("VERYLONG.BIN");
   ShowTransferFileName(b.sys);
   SetName("B.BIN");
   ShowTransferFileName(b.sys);
-  EXPECT_EQ(At(4, 15, 12), "B.BIN       ");
+  EXPECT_EQ(At(4, 17, 12), "B.BIN       ");
 
   std::memcpy(t.length_text.data(), "10485760", 9);
   ShowAnnouncedLength(b.sys);
@@ -200,20 +205,21 @@ TEST_F(StatusWindowTest, AShorterValueLeavesNothingOfALongerOne) {
 TEST_F(StatusWindowTest, StateMessagesShowInTheirColoursAndReplaceEachOther) {
   Open(kKindCrc);
   ShowTransferState(b.sys, kFileAbnormality);
-  EXPECT_EQ(At(7, 15, 38), "Abnormality occurred operation to file");
-  const std::uint8_t red = b.Attr(6, 14);
+  EXPECT_EQ(At(7, 17, 38), "Abnormality occurred operation to file");
+  EXPECT_EQ(At(7, 6, 11), "state    : ");
+  const std::uint8_t red = b.Attr(6, 16);
   ShowTransferState(b.sys, kDiscontinuanceSelected);
-  EXPECT_EQ(At(7, 15, 38), "The work discontinuance was selected  ");
-  EXPECT_NE(b.Attr(6, 14), red);
+  EXPECT_EQ(At(7, 17, 38), "The work discontinuance was selected  ");
+  EXPECT_NE(b.Attr(6, 16), red);
   ShowTransferState(b.sys, kDataError);
-  EXPECT_EQ(At(7, 15, 38), "Data error" + std::string(28, ' '));
-  EXPECT_EQ(b.Attr(6, 14), red);
+  EXPECT_EQ(At(7, 17, 38), "Data error" + std::string(28, ' '));
+  EXPECT_EQ(b.Attr(6, 16), red);
   ShowTransferState(b.sys, kWorkDiscontinued);
-  EXPECT_EQ(At(7, 15, 34), "binary file work is discontinued  ");
+  EXPECT_EQ(At(7, 17, 34), "binary file work is discontinued  ");
   // The values after a message are in the window's colour again.
   const std::uint8_t label = b.Attr(4, 5);
   ShowBlocksCount(b.sys);
-  EXPECT_EQ(b.Attr(4, 14), label);
+  EXPECT_EQ(b.Attr(4, 16), label);
   CloseTransferStatusWindow(b.sys);
 }
 
@@ -223,8 +229,8 @@ TEST_F(StatusWindowTest, ALongNameStopsAtTheWindowEdge) {
   const std::string name(56, 'N');
   SetName(name.c_str());
   ShowTransferFileName(b.sys);
-  // Columns 15 to 63 hold the name; column 64 is the frame.
-  EXPECT_EQ(At(4, 15, 49), std::string(49, 'N'));
+  // Columns 17 to 63 hold the name; column 64 is the frame.
+  EXPECT_EQ(At(4, 17, 47), std::string(47, 'N'));
   EXPECT_EQ(At(4, 64, 1), " ");
   EXPECT_EQ(b.Attr(3, 63), frame);
   CloseTransferStatusWindow(b.sys);

@@ -46,6 +46,24 @@ void ShowFileRows(System& sys) {
   ShowErrorCount(sys);
 }
 
+// The start character itself, and the block buffer emptied for the block
+// it asks for, with the inactivity limit started.
+void SendStartByte(System& sys, DownloadRun& run) {
+  TransferState& t = sys.transfer;
+  run.block_seen = false;
+  if (t.protocol == kKindChecksum) {
+    SendByte(sys, kNak);
+  } else if (t.streaming != 0) {
+    SendByte(sys, kStartStreaming);
+  } else {
+    if (t.batch_phase == kBatchData) SendByte(sys, kAck);  // block 0 taken
+    SendByte(sys, kStartCrc);
+  }
+  t.block_fill = 0;
+  run.idle_polls = 0;
+  StartSecondsTimer(sys.platform.seconds_timer_a, kInactivitySeconds);
+}
+
 // The repeat of an EOT already acknowledged, a plain EOT ending XMODEM,
 // or the end of a YMODEM file.
 void TakeEot(System& sys, DownloadRun& run) {
@@ -197,20 +215,8 @@ void EndDownload(System& sys, const DownloadRun& run) {
 }  // namespace
 
 void SendStartCharacter(System& sys, DownloadRun& run) {
-  TransferState& t = sys.transfer;
-  run.block_seen = false;
   FlushReceived(sys);
-  if (t.protocol == kKindChecksum) {
-    SendByte(sys, kNak);
-  } else if (t.streaming != 0) {
-    SendByte(sys, kStartStreaming);
-  } else {
-    if (t.batch_phase == kBatchData) SendByte(sys, kAck);  // block 0 taken
-    SendByte(sys, kStartCrc);
-  }
-  t.block_fill = 0;
-  run.idle_polls = 0;
-  StartSecondsTimer(sys.platform.seconds_timer_a, kInactivitySeconds);
+  SendStartByte(sys, run);
 }
 
 void EndYmodemFile(System& sys, DownloadRun& run) {
@@ -226,7 +232,9 @@ void EndYmodemFile(System& sys, DownloadRun& run) {
   if (t.streaming != 0) WaitTicks(sys, kSettleTicks);
   run.expected_block = 0;
   if (t.streaming != 0) WaitTicks(sys, kSettleTicks);
-  SendStartCharacter(sys, run);
+  // What came meanwhile stays: a streaming sender may send the next block
+  // 0 before it is asked for.
+  SendStartByte(sys, run);
 }
 
 bool OpenFileOrGiveUp(System& sys, DownloadRun& run) {

@@ -266,3 +266,35 @@ TEST(BinaryDownload, NameThatIsNoDosNameIsDiscontinued) {
 
 }  // namespace
 }  // namespace kvt::testing
+
+namespace kvt::testing {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::uint16_t kEnterKey = 0x1C0D;
+
+// From the main menu: the protocol menu, for XMODEM the name prompt, then
+// the transfer; ESC at either ends it with nothing sent.
+TEST(BinaryDownloadMenu, ProtocolAndNameChosenThenReceived) {
+  DownloadRig rig;
+  rig.keys.Type("2MENU.BIN");
+  rig.keys.Press(kEnterKey);
+  SendAcknowledged(rig.peer, 'C', Split(kKindCrc, kData256));
+  BinaryDownload(rig.sys);
+  EXPECT_EQ(rig.File("MENU.BIN"), kData256);
+}
+
+TEST(BinaryDownloadMenu, EscapeAtMenuOrPromptSendsNothing) {
+  for (const std::string& keys : {"\x1b"s, "1\x1b"s}) {
+    DownloadRig rig;
+    rig.keys.Type(keys);
+    BinaryDownload(rig.sys);
+    EXPECT_EQ(rig.Sent(), "");
+    EXPECT_TRUE(rig.Here().empty());
+    EXPECT_EQ(rig.keys.left(), 0U);
+  }
+}
+
+}  // namespace
+}  // namespace kvt::testing

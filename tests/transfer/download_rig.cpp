@@ -100,7 +100,7 @@ void SenderPeer::AddWaits(host::WaitSet& set) {
 }
 
 std::string DownloadRig::MakeWork(const test::TempDirectory& top) {
-  const std::string work = top / "work";
+  std::string work = top / "work";
   std::filesystem::create_directory(work);
   return work;
 }
@@ -175,10 +175,9 @@ std::string Block(std::uint8_t kind, std::uint8_t number, std::string_view data,
   t.block_buffer[0] = kind == kKind1k ? kStx : kSoh;
   t.block_buffer[1] = number;
   t.block_buffer[2] = static_cast<std::uint8_t>(0xFF - number);
-  for (int i = 0; i < size; ++i) {
-    const std::size_t at = static_cast<std::size_t>(i);
-    t.block_buffer[static_cast<std::size_t>(kBlockDataOffset + i)] =
-        static_cast<std::uint8_t>(at < data.size() ? data[at] : pad);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(size); ++i) {
+    t.block_buffer[kBlockDataOffset + i] =
+        static_cast<std::uint8_t>(i < data.size() ? data[i] : pad);
   }
   WriteBlockCheck(t);
   return std::string(t.block_buffer.begin(), t.block_buffer.begin() + WholeBlockSize(kind));

@@ -41,7 +41,7 @@ void SendYmodemFile(SenderPeer& peer, const std::string& header, std::string_vie
 // The local time the system gives a header time: UTC + 9 hours, as a host
 // mtime in the host's own zone.
 std::time_t StampedTime(std::time_t header) {
-  const std::time_t shifted = header + 9 * 3600;
+  const std::time_t shifted = header + std::time_t{9} * 3600;
   std::tm fields{};
   gmtime_r(&shifted, &fields);
   fields.tm_isdst = -1;
@@ -242,6 +242,28 @@ TEST(YmodemGDownload, DamagedFileIsDeletedAndTheNextArrives) {
   EXPECT_EQ(rig.Here(), std::vector<std::string>{"TWO.BIN"});
   EXPECT_EQ(rig.File("TWO.BIN"), two);
   EXPECT_EQ(rig.Sent(), "GG\x06GG\x06G\x06");
+}
+
+// A streaming sender may send the block 0 that ends the batch right after
+// its EOT is acknowledged, before it is asked for: it is taken all the same.
+TEST(YmodemGDownload, BlockZeroSentBeforeItIsAskedForIsTaken) {
+  DownloadRig rig;
+  const std::string data = Pattern(1500, 7);
+  rig.peer.Await('G')
+      .Send(HeaderBlock("A.BIN\0"s
+                        "1500 0\0"s))
+      .Await('G')
+      .Send(Blocks(kKind1k, data) + Eot())
+      .Await(kAck)
+      .Send(kEndOfBatch)
+      .Await('G')
+      .Await(kAck);
+  rig.Run(kProtocolYmodemG);
+  EXPECT_TRUE(rig.peer.done());
+  EXPECT_EQ(rig.File("A.BIN"), data);
+  EXPECT_EQ(rig.Sent(), "GG\x06G\x06");
+  // The end came at once, not after the inactivity limit.
+  EXPECT_LT(rig.line.sent().back().at - rig.line.sent().front().at, 5'000'000'000);
 }
 
 // A streaming sender that stops: the download ends at the timeout, without

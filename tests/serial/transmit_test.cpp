@@ -31,6 +31,18 @@ TEST(SendByteTest, LfAfterSentCr) {
   }
 }
 
+TEST(SendByteTest, RawBytesGoOutUnchangedWhateverTheLfOption) {
+  for (const std::uint8_t option : {0, 1}) {
+    SCOPED_TRACE(int{option});
+    SerialRig rig;
+    rig.sys.terminal.lf_after_sent_cr = option;
+    const std::string bytes = "a\r\rb\r\n";
+    for (char c : bytes) SendRawByte(rig.sys, static_cast<std::uint8_t>(c));
+    rig.Poll();
+    EXPECT_EQ(rig.line.SentText(), bytes);
+  }
+}
+
 // Sends one byte and returns how long SendByte took on the fake clock.
 Nanos TimedSend(SerialRig& rig, std::uint8_t b) {
   Nanos start = rig.clock.Peek();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/terminal_output.h"
 #include "core/dialogs.h"
 #include "platform/file_slots.h"
 #include "transfer/transfer_rig.h"
@@ -86,6 +87,14 @@ std::string Pattern(std::size_t size) {
   return data;
 }
 
+const std::uint8_t kTerminalText[] = "text the terminal showed before\r\n";
+
+std::string Screen(const TransferRig& rig) {
+  std::string rows;
+  for (int row = 0; row < 24; ++row) rows += rig.Row(row) + "\n";
+  return rows;
+}
+
 const PeerItem* NthBlock(const UploadPeer& peer, int n) {
   for (const PeerItem& item : peer.items()) {
     if (item.kind == PeerItem::Kind::kBlock && n-- == 0) return &item;
@@ -102,6 +111,7 @@ TEST(BinaryUploadTest, EachProtocolSendsTheFileInBlocksOfItsKind) {
     const char* after_eot;
     const char* summary;
     std::uint8_t block_start;  // SOH or STX of the data blocks
+    int total;                 // shown after "Number of blocks: "
   };
   const Case cases[] = {
       {.name = "256 bytes, checksum: two blocks, EOT, no block of fill",
@@ -110,49 +120,56 @@ TEST(BinaryUploadTest, EachProtocolSendsTheFileInBlocksOfItsKind) {
        .start = "\x15",
        .after_eot = "",
        .summary = "B1 B2 E",
-       .block_start = kSoh},
+       .block_start = kSoh,
+       .total = 2},
       {.name = "130 bytes, CRC",
        .protocol = kProtocolCrc,
        .size = 130,
        .start = "C",
        .after_eot = "",
        .summary = "B1 B2 E",
-       .block_start = kSoh},
+       .block_start = kSoh,
+       .total = 2},
       {.name = "empty file: the request is answered with EOT",
        .protocol = kProtocolCrc,
        .size = 0,
        .start = "C",
        .after_eot = "",
        .summary = "E",
-       .block_start = kSoh},
+       .block_start = kSoh,
+       .total = 0},
       {.name = "1500 bytes in 1K blocks",
        .protocol = kProtocol1k,
        .size = 1500,
        .start = "C",
        .after_eot = "",
        .summary = "B1 B2 E",
-       .block_start = kStx},
+       .block_start = kStx,
+       .total = 2},
       {.name = "2048 bytes in 1K blocks",
        .protocol = kProtocol1k,
        .size = 2048,
        .start = "C",
        .after_eot = "",
        .summary = "B1 B2 E",
-       .block_start = kStx},
+       .block_start = kStx,
+       .total = 2},
       {.name = "YMODEM, 1500 bytes: block 0, the data, EOT, the empty block 0",
        .protocol = kProtocolYmodem,
        .size = 1500,
        .start = "C",
        .after_eot = "C",
        .summary = "B0 B1 B2 E B0",
-       .block_start = kStx},
+       .block_start = kStx,
+       .total = 3},
       {.name = "YMODEM, empty file",
        .protocol = kProtocolYmodem,
        .size = 0,
        .start = "C",
        .after_eot = "C",
        .summary = "B0 E B0",
-       .block_start = kStx},
+       .block_start = kStx,
+       .total = 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,6 +180,7 @@ TEST(BinaryUploadTest, EachProtocolSendsTheFileInBlocksOfItsKind) {
     run.Run(c.protocol, "DATA.BIN");
 
     EXPECT_EQ(run.peer.Summary(), c.summary);
+    EXPECT_TRUE(run.rig.watch.Saw("Number of blocks: " + std::to_string(c.total), 4));
     const std::size_t block = c.block_start == kStx ? kLongData : kShortData;
     const std::size_t blocks = (c.size + block - 1) / block;
     std::string padded = file;
@@ -605,6 +623,60 @@ TEST(BinaryUploadTest, AYmodemBatchEndsWithTheEmptyBlockZeroOrQuietly) {
     // The file went: no message, nothing cancelled.
     EXPECT_FALSE(run.rig.watch.Saw(kDiscontinued));
     EXPECT_EQ(run.CanCount(), 0u);
+    run.ExpectPutBack();
+  }
+}
+
+TEST(BinaryUploadTest, FromTheMenuTheProtocolAndTheNameAreAskedFirst) {
+  struct Case {
+    const char* name;
+    const char* protocol_key;  // typed at the protocol menu; "" for ESC
+    bool name_typed;           // else ESC at the file-name prompt
+    const char* summary;
+  };
+  const Case cases[] = {
+      {.name = "CRC, the name typed", .protocol_key = "2", .name_typed = true, .summary = "B1 E"},
+      {.name = "ESC at the protocol menu", .protocol_key = "", .name_typed = false, .summary = ""},
+      {.name = "ESC at the name", .protocol_key = "2", .name_typed = false, .summary = ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint8_t show_duplicates = 1;
+    UploadRun* self = nullptr;
+    UploadRun run(false, [&](const PeerItem& item, std::size_t index) {
+      show_duplicates = self->rig.sys.transfer.show_duplicates;
+      return TakeEverything()(item, index);
+    });
+    self = &run;
+    run.rig.dir.Write("DATA.BIN", Pattern(100));
+    // The terminal's text under the windows comes back after them.
+    for (int row = 0; row < 12; ++row) PrintString(run.rig.sys, kTerminalText);
+    const std::string before = Screen(run.rig);
+    if (*c.protocol_key == 0) {
+      run.rig.Key(testing::kKeyEsc);
+    } else {
+      run.rig.Type(c.protocol_key);
+      run.rig.Key(testing::kKeyHome);  // the field offers the last pattern
+      if (c.name_typed) {
+        run.rig.Type("DATA.BIN");
+        run.rig.Key(testing::kKeyEnter);
+      } else {
+        run.rig.Key(testing::kKeyEsc);
+      }
+    }
+    run.StartWith("C");
+    BinaryUpload(run.rig.sys);
+    run.rig.machine.WaitUntil(run.rig.clock.Now() + 50 * kMilli);
+
+    EXPECT_EQ(run.peer.Summary(), c.summary);
+    EXPECT_TRUE(run.rig.watch.Saw(" Binary upload"));
+    EXPECT_EQ(run.rig.watch.Saw(" Please input the file name"), *c.protocol_key != 0);
+    if (c.name_typed) {
+      // An upload from the menu leaves the duplicate count off row 6.
+      EXPECT_EQ(show_duplicates, 0);
+      EXPECT_FALSE(run.rig.watch.Saw("blocks No. error"));
+    }
+    EXPECT_EQ(Screen(run.rig), before);
     run.ExpectPutBack();
   }
 }

@@ -29,7 +29,10 @@ constexpr auto kPeerLimit = std::chrono::seconds(45);
 constexpr auto kKvtLimit = std::chrono::seconds(10);  // after the peer ended
 
 bool HaveLrzsz() {
-  return RunCommand("command -v sx sb rx rb").find("rb") != std::string::npos;
+  for (const std::string program : {"sx", "sb", "rx", "rb"}) {
+    if (RunCommand("command -v " + program).find(program) == std::string::npos) return false;
+  }
+  return true;
 }
 
 struct InteropCase {
@@ -81,25 +84,25 @@ const InteropCase kCases[] = {
     {.name = "SendXmodemChecksumToRx",
      .kvt_sends = true,
      .protocol = '1',
-     .peer = "rx -q",
+     .peer = "rx -q -t 10",
      .size = kWholeBlocks,
      .dated = false},
     {.name = "SendXmodemCrcToRx",
      .kvt_sends = true,
      .protocol = '2',
-     .peer = "rx -q -c",
+     .peer = "rx -q -c -t 10",
      .size = kWholeBlocks,
      .dated = false},
     {.name = "SendXmodem1kToRx",
      .kvt_sends = true,
      .protocol = '3',
-     .peer = "rx -q -c",
+     .peer = "rx -q -c -t 10",
      .size = kWholeBlocks,
      .dated = false},
     {.name = "SendYmodemToRb",
      .kvt_sends = true,
      .protocol = '4',
-     .peer = "rb -q",
+     .peer = "rb -q -t 10",
      .size = kWithTail,
      .dated = true},
 };

@@ -9,8 +9,11 @@
 //
 //   line_relay --link-a PATH --link-b PATH [--rate BYTES_PER_S]
 //              [--drop P] [--corrupt P] [--dup P] [--seed N]
-//              [--faults ab|ba|both] [--log FILE] [--max-seconds S]
+//              [--faults ab|ba|both] [--drop-at OFFSET] [--log FILE]
+//              [--max-seconds S]
 //
+// --drop-at drops the one byte at that offset of what side a writes: a
+// chosen fault, for checking how a run with it is judged.
 // Prints "READY" on stdout once both links exist; on SIGTERM, SIGINT or
 // after --max-seconds it removes the links and prints one "STATS" line with
 // the byte counts, the faults made and the monotonic times (ns) of the
@@ -47,6 +50,7 @@ struct Options {
   bool faults[2] = {true, true};  // per sending side: a (a to b), b (b to a)
   std::string log;
   double max_seconds = 3600;
+  long long drop_at = -1;  // offset of one byte from side a to drop, for a chosen fault
 };
 
 std::int64_t NowNs() {
@@ -69,6 +73,7 @@ struct Direction {
   std::deque<Pending> queue;
   std::int64_t wire_free_ns = 0;  // when the wire has finished the last byte
   std::uint64_t bytes_in = 0, bytes_out = 0, dropped = 0, corrupted = 0, duplicated = 0;
+  std::uint64_t offset = 0;  // bytes taken from the sending side so far
   std::int64_t first_ns = 0, last_ns = 0;
 };
 
@@ -90,6 +95,10 @@ struct Relay {
   // The byte as the line delivers it: gone, changed, or there twice.
   void Enqueue(Direction& d, std::uint8_t b, std::int64_t now) {
     int copies = 1;
+    if (d.from_name == 'a' && static_cast<long long>(d.offset++) == opt.drop_at) {
+      ++d.dropped;
+      return;
+    }
     if (d.faulty) {
       double r = unit(random);
       if (r < opt.drop) {
@@ -177,6 +186,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       o.faults[1] = v == "ba" || v == "both";
     } else if (a == "--log") {
       o.log = v;
+    } else if (a == "--drop-at") {
+      o.drop_at = std::atoll(v.c_str());
     } else if (a == "--max-seconds") {
       o.max_seconds = std::atof(v.c_str());
     } else {
@@ -206,8 +217,8 @@ int main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, relay.opt)) {
     std::fprintf(stderr,
                  "usage: line_relay --link-a PATH --link-b PATH [--rate B/s] [--drop P] "
-                 "[--corrupt P] [--dup P] [--seed N] [--faults ab|ba|both] [--log FILE] "
-                 "[--max-seconds S]\n");
+                 "[--corrupt P] [--dup P] [--seed N] [--faults ab|ba|both] [--drop-at OFFSET] "
+                 "[--log FILE] [--max-seconds S]\n");
     return 2;
   }
   const Options& opt = relay.opt;

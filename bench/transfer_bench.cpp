@@ -7,9 +7,11 @@
 //   kvt-receives  lrzsz's sender to kvt running a program with BINDN, CLOSE
 //   kvt-sends     kvt running a program with BINUP, CLOSE to lrzsz's
 //                 receiver (YMODEM-G: the benchmark's receiver)
-// with seconds from the receiver's start to the end of both sides, the
-// same from the sender's first byte on the line (leaving out the peers'
-// start-up), the ratio to the baseline, the longest stall of the received
+// with seconds from the receiver's start to the end of both sides
+// ("seconds"), the same from the sender's first byte on the line, leaving
+// out the peers' start-up ("data_seconds"), and from that byte to the last
+// growth of the received file, leaving out the end of the batch as well
+// ("file_seconds"); the ratios to the baseline, the longest stall of the received
 // file, and on the paced line the efficiency (bytes / 11520) / seconds.
 // Flags of its own, before Google Benchmark's: --kvt=PATH, --relay=PATH
 // (default: beside this program), --fast_reps=N (3), --paced_reps=N (1).
@@ -93,7 +95,7 @@ std::function<int()> Kvt(const Config& c, const std::string& dir, const std::str
 enum class Pair { kBaseline, kKvtReceives, kKvtSends };
 
 struct Row {
-  double seconds = 0, data_seconds = 0, stall = 0;
+  double seconds = 0, data_seconds = 0, file_seconds = 0, stall = 0;
   int ok = 0, runs = 0;
   std::string flags;
 };
@@ -122,7 +124,7 @@ Row Measure(const Config& c, const Protocol& p, Pair pair, bool paced, std::size
   std::string name = paced ? "r100k.bin" : "r10m.bin";
   std::string source = MakeSource(c.work + "/src", name, bytes);
   Row row;
-  std::vector<double> secs, data;
+  std::vector<double> secs, data, file;
   int reps = paced ? c.paced_reps : c.fast_reps;
   for (int rep = 0; rep < reps; ++rep) {
     std::string run = c.work + "/run";
@@ -164,10 +166,12 @@ Row Measure(const Config& c, const Protocol& p, Pair pair, bool paced, std::size
     ++row.ok;
     secs.push_back(o.seconds);
     data.push_back(o.data_seconds);
+    file.push_back(o.file_seconds);
     row.stall = std::max(row.stall, o.stall);
   }
   row.seconds = Median(secs);
   row.data_seconds = Median(data);
+  row.file_seconds = Median(file);
   return row;
 }
 
@@ -175,17 +179,20 @@ void Report(benchmark::State& state, const Row& row, const Row* baseline, bool p
             std::size_t bytes) {
   state.counters["seconds"] = row.seconds;
   state.counters["data_seconds"] = row.data_seconds;
+  state.counters["file_seconds"] = row.file_seconds;
   state.counters["stall_ms"] = row.stall * 1000;
   state.counters["ok_runs"] = row.ok;
   state.counters["runs"] = row.runs;
   if (baseline != nullptr && baseline->seconds > 0 && row.seconds > 0) {
     state.counters["ratio"] = row.seconds / baseline->seconds;
     state.counters["data_ratio"] = row.data_seconds / baseline->data_seconds;
+    state.counters["file_ratio"] = row.file_seconds / baseline->file_seconds;
   }
   if (paced && row.seconds > 0) {
     double ideal = static_cast<double>(bytes) / kUartRate;
     state.counters["efficiency"] = ideal / row.seconds;
     state.counters["data_efficiency"] = ideal / row.data_seconds;
+    state.counters["file_efficiency"] = ideal / row.file_seconds;
   }
   if (row.ok < row.runs) state.SkipWithError(("failed runs: " + row.flags).c_str());
 }

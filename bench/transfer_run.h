@@ -136,6 +136,7 @@ struct Outcome {
   bool ok = false;      // both sides ended well and the file is equal
   double seconds = 0;   // receiver's start to the end of both
   double data_seconds = 0;  // sender's first byte on the line to the end
+  double file_seconds = 0;  // sender's first byte to the file's last growth
   double stall = 0;     // longest time the received file did not grow
   std::string flags;
 };
@@ -201,6 +202,7 @@ inline Outcome RunTransfer(const std::string& relay_bin, const std::string& work
   if (first_ns != 0) {
     Clock::time_point first{std::chrono::nanoseconds(first_ns)};
     o.data_seconds = Since(first, finish);
+    o.file_seconds = Since(first, last_growth);
   }
   bool same = SameFile(source, received);
   if (!same) o.flags += "file-differs ";

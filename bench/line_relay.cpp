@@ -87,7 +87,8 @@ struct Relay {
 
   void LogBytes(char what, char side, const std::uint8_t* data, std::size_t n) {
     if (log == nullptr || n == 0) return;
-    std::fprintf(log, "%lld %c%c ", static_cast<long long>((NowNs() - start_ns) / 1000), what, side);
+    std::fprintf(log, "%lld %c%c ", static_cast<long long>((NowNs() - start_ns) / 1000), what,
+                 side);
     for (std::size_t i = 0; i < n; ++i) std::fprintf(log, "%02x", data[i]);
     std::fputc('\n', log);
   }
@@ -291,9 +292,9 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(dir[0].bytes_out),
       static_cast<unsigned long long>(dir[1].bytes_in),
       static_cast<unsigned long long>(dir[1].bytes_out),
-      static_cast<unsigned long long>(dir[0].dropped + dir[1].dropped),
-      static_cast<unsigned long long>(dir[0].corrupted + dir[1].corrupted),
-      static_cast<unsigned long long>(dir[0].duplicated + dir[1].duplicated),
+      static_cast<unsigned long long>(dir[0].dropped) + dir[1].dropped,
+      static_cast<unsigned long long>(dir[0].corrupted) + dir[1].corrupted,
+      static_cast<unsigned long long>(dir[0].duplicated) + dir[1].duplicated,
       static_cast<long long>(dir[0].first_ns), static_cast<long long>(dir[0].last_ns),
       static_cast<long long>(dir[1].first_ns), static_cast<long long>(dir[1].last_ns));
   return 0;

@@ -62,34 +62,23 @@ const std::vector<Protocol>& Protocols() {
 }
 
 // A program on the serial device at path as its standard input and output.
-std::function<int()> OnLine(const std::string& path, std::vector<std::string> argv) {
+std::function<int()> OnLine(const std::string& path, const std::vector<std::string>& argv) {
   return [path, argv] {
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
     if (fd < 0) return 126;
     dup2(fd, 0);
     dup2(fd, 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    return 127;
+    return Exec(argv);
   };
 }
 
-// kvt headless on the serial device at path, running NAME.PRG from dir:
+// kvt headless on the serial device at path, running XFER.PRG from dir:
 // the transfer command, then CLOSE.
 std::function<int()> Kvt(const Config& c, const std::string& dir, const std::string& path,
                          const std::string& command) {
-  std::ofstream(dir + "/XFER.PRG", std::ios::binary)
-      << command << "\r\nCLOSE\r\nEND \"\"\r\n";
+  std::ofstream(dir + "/XFER.PRG", std::ios::binary) << command << "\r\nCLOSE\r\nEND \"\"\r\n";
   std::vector<std::string> argv = {c.kvt, "--headless", "--line", path, "--timeout", "900", "XFER"};
-  return [argv] {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    return 127;
-  };
+  return [argv] { return Exec(argv); };
 }
 
 enum class Pair { kBaseline, kKvtReceives, kKvtSends };
@@ -132,10 +121,11 @@ Row Measure(const Config& c, const Protocol& p, Pair pair, bool paced, std::size
     std::string send_dir = run + "/send", recv_dir = run + "/recv";
     fs::create_directories(send_dir);
     fs::create_directories(recv_dir);
-    fs::create_hard_link(source, send_dir + "/" + name);
+    fs::create_hard_link(source, fs::path(send_dir) / name);
     std::string a = run + "/ttyA", b = run + "/ttyB";
     Side sender{send_dir, {}}, receiver{recv_dir, {}};
-    std::string op = std::string(" \"") + name + "," + std::to_string(p.number) + "\"";
+    std::string op = " \"";
+    op.append(name).append(",").append(std::to_string(p.number)).append("\"");
     if (pair == Pair::kKvtSends) {
       sender.body = Kvt(c, send_dir, a, "BINUP" + op);
     } else {
@@ -154,7 +144,7 @@ Row Measure(const Config& c, const Protocol& p, Pair pair, bool paced, std::size
     }
     double timeout = paced ? 120 : 300;
     Outcome o = RunTransfer(c.relay, run, paced ? kUartRate : 0, sender, receiver, source,
-                            recv_dir + "/" + name, timeout);
+                            (fs::path(recv_dir) / name).string(), timeout);
     ++row.runs;
     row.flags += o.flags;
     if (!o.ok) {

@@ -3,9 +3,9 @@
 // (the receiver drives XMODEM and YMODEM), the clock runs from the
 // receiver's start until both have ended. While it runs the received file
 // is watched every millisecond for its longest stall (the longest time it
-// did not grow, from its first growth to its last). Peers are programs started in process groups of their
-// own, or a function run in a child process; a side still running a few
-// seconds after the other has ended is stopped and flagged.
+// did not grow, from its first growth to its last). Peers are programs started in process groups of
+// their own, or a function run in a child process; a side still running a few seconds after the
+// other has ended is stopped and flagged.
 #pragma once
 
 #include <fcntl.h>
@@ -49,15 +49,20 @@ inline pid_t StartChild(const std::string& dir, const std::string& log,
   _exit(body());
 }
 
+// Replaces the process with the program argv names (looked up in PATH);
+// returns only when it cannot be run.
+inline int Exec(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  return 127;
+}
+
 inline pid_t StartProgram(const std::string& dir, const std::string& log,
                           const std::vector<std::string>& argv) {
-  return StartChild(dir, log, [&argv] {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    return 127;
-  });
+  return StartChild(dir, log, [&argv] { return Exec(argv); });
 }
 
 // Ends a child this program started, and what it left in its group.
@@ -133,11 +138,11 @@ struct Side {
 };
 
 struct Outcome {
-  bool ok = false;      // both sides ended well and the file is equal
-  double seconds = 0;   // receiver's start to the end of both
+  bool ok = false;          // both sides ended well and the file is equal
+  double seconds = 0;       // receiver's start to the end of both
   double data_seconds = 0;  // sender's first byte on the line to the end
   double file_seconds = 0;  // sender's first byte to the file's last growth
-  double stall = 0;     // longest time the received file did not grow
+  double stall = 0;         // longest time the received file did not grow
   std::string flags;
 };
 

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #include "core/system.h"
 #include "host/dos/posix_dos.h"
@@ -20,12 +19,6 @@
 #include "transfer/transfer_state.h"
 
 namespace kvt::fuzz {
-
-class NoHeaderKeys final : public host::KeyboardBios {
- public:
-  std::optional<std::uint16_t> PeekKey() override { return std::nullopt; }
-  std::uint16_t ReadKey() override { return 0; }
-};
 
 inline std::uint64_t OctalValue(const OctalNumber& n) {
   std::uint64_t value = 0;
@@ -94,9 +87,7 @@ inline const char* RunHeaderBlockInput(const std::uint8_t* data, std::size_t siz
   host::Machine machine(clock);
   host::PosixDos dos(machine, {}, {});
   host::VideoMemory video;
-  NoHeaderKeys keyboard;
-  System sys(Host{
-      .clock = &clock, .machine = &machine, .dos = &dos, .video = &video, .keyboard = &keyboard});
+  System sys(Host{.clock = &clock, .machine = &machine, .dos = &dos, .video = &video});
   sys.console.active_window = sys.console.terminal_window;
 
   TransferState& t = sys.transfer;

@@ -16,14 +16,21 @@ enum HeaderResult : int {
 };
 
 // Reads the data area of the block buffer: the name into the file-name
-// buffer, the length into the announced length and its text, the date
-// digits into the transfer state.
+// buffer as received (text and length byte), the length into the announced
+// length and its text (at most eight characters; eight give
+// kHeaderIncomplete unconverted), the date digits and their count into the
+// transfer state. A length part holding a byte that is not a decimal digit
+// is 0 and "decimal number is improper" is shown at the cursor. The length,
+// the text and the date are cleared first, so what a result leaves out is
+// empty; with kHeaderNoName the name text is what was read (empty, or 57
+// bytes) and the length byte is left as it was.
 int ParseHeaderBlock(System& sys);
 // Dates the file open in the transfer slot from the date digits.
 void SetFileTimeFromHeader(System& sys);
 // Writes block 0's data for the file named in the file-name buffer into
-// the block buffer and records where the fill starts. Returns 0, or 1 when
-// the file cannot be found.
+// the block buffer (its name after the last "\", ":" or "/", its size and
+// its time) and records in header_end where the fill starts. Returns 0, or
+// 1 when the file cannot be found, the block buffer then unchanged.
 int BuildHeaderBlock(System& sys);
 
 // The decimal digits of the value and a terminating zero (no digits for 0);

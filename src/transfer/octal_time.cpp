@@ -122,42 +122,43 @@ int DigitValue(std::uint8_t character) {
   return (character - '0') & kDigitMask;
 }
 
-}  // namespace
-
-OctalNumber OctalAdd(const OctalNumber& a, const OctalNumber& b) {
-  OctalNumber result = kZero;
-  int carry = 0;
+// Runs one full adder or subtractor step a bit over the two numbers, from
+// the least significant digit and within a digit from its bit of value 1,
+// passing the carry (or borrow) on; leaves the final one in carry.
+template <typename BitStep>
+OctalNumber DigitSerial(const OctalNumber& a, const OctalNumber& b, int& carry, BitStep step) {
+  OctalNumber result{};
   for (int position = kOctalDigits - 1; position >= 0; --position) {
     const int x = DigitValue(a[position]);
     const int y = DigitValue(b[position]);
     int digit = 0;
     for (int bit = 0; bit < kDigitBits; ++bit) {
-      const int p = x >> bit & 1;
-      const int q = y >> bit & 1;
-      digit |= (p ^ q ^ carry) << bit;
-      carry = (p & q) | (p & carry) | (q & carry);
+      digit |= step(x >> bit & 1, y >> bit & 1, carry) << bit;
     }
     result[position] = static_cast<std::uint8_t>('0' + digit);
   }
   return result;
 }
 
+}  // namespace
+
+OctalNumber OctalAdd(const OctalNumber& a, const OctalNumber& b) {
+  int carry = 0;
+  return DigitSerial(a, b, carry, [](int p, int q, int& c) {
+    const int sum = p ^ q ^ c;
+    c = (p & q) | (p & c) | (q & c);
+    return sum;
+  });
+}
+
 OctalNumber OctalSubtract(const OctalNumber& a, const OctalNumber& b, std::uint8_t& borrow) {
-  OctalNumber result = kZero;
-  int carry = 0;  // the running borrow
-  for (int position = kOctalDigits - 1; position >= 0; --position) {
-    const int x = DigitValue(a[position]);
-    const int y = DigitValue(b[position]);
-    int digit = 0;
-    for (int bit = 0; bit < kDigitBits; ++bit) {
-      const int p = x >> bit & 1;
-      const int q = y >> bit & 1;
-      digit |= (p ^ q ^ carry) << bit;
-      carry = ((p ^ 1) & (q | carry)) | (p & q & carry);
-    }
-    result[position] = static_cast<std::uint8_t>('0' + digit);
-  }
-  borrow = static_cast<std::uint8_t>(carry);
+  int running = 0;
+  const OctalNumber result = DigitSerial(a, b, running, [](int p, int q, int& c) {
+    const int difference = p ^ q ^ c;
+    c = ((p ^ 1) & (q | c)) | (p & q & c);
+    return difference;
+  });
+  borrow = static_cast<std::uint8_t>(running);
   return result;
 }
 

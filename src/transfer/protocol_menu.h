@@ -11,7 +11,8 @@ struct System;
 
 // Enter takes the highlighted line, the digits 1 to 5 their line, ESC
 // cancels; other keys show the list again. Returns 1 to 5, or 0 when the
-// user cancelled.
+// user cancelled. The list is drawn over the screen as it stands: the
+// caller saves the screen before and restores it after.
 std::uint8_t ProtocolMenu(System& sys, const char* title);
 
 }  // namespace kvt

@@ -26,7 +26,6 @@ namespace kvt {
 
 namespace {
 
-constexpr std::uint8_t kInactivitySeconds = 10;
 // Clock ticks (about 1.1 s) the download waits before its first start
 // character, and twice between the files of a YMODEM-G batch.
 constexpr int kSettleTicks = 20;
@@ -39,12 +38,6 @@ constexpr int kBytesPerTurn = kReceiveRingSize;
 // What a turn of the receive loop did: took bytes or acted, looked at an
 // empty ring that may still fill at once, or found nothing to do.
 enum class Turn : std::uint8_t { kWorked, kLookAgain, kNothing };
-
-void ShowFileRows(System& sys) {
-  ShowTransferFileName(sys);
-  ShowBlocksCount(sys);
-  ShowErrorCount(sys);
-}
 
 // The start character itself, and the block buffer emptied for the block
 // it asks for, with the inactivity limit started.
@@ -213,6 +206,12 @@ void EndDownload(System& sys, const DownloadRun& run) {
 }
 
 }  // namespace
+
+void ShowFileRows(System& sys) {
+  ShowTransferFileName(sys);
+  ShowBlocksCount(sys);
+  ShowErrorCount(sys);
+}
 
 void SendStartCharacter(System& sys, DownloadRun& run) {
   FlushReceived(sys);

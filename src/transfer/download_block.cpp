@@ -12,7 +12,6 @@
 #include "transfer/download_run.h"
 #include "transfer/flow_suspend.h"
 #include "transfer/header_block.h"
-#include "transfer/received_name.h"
 #include "transfer/status_window.h"
 #include "transfer/transfer_state.h"
 
@@ -20,7 +19,6 @@ namespace kvt {
 
 namespace {
 
-constexpr std::uint8_t kInactivitySeconds = 10;
 constexpr int kComplementSum = 255;
 
 void EmptyBlock(System& sys, DownloadRun& run) {
@@ -43,6 +41,8 @@ void TakeRepeat(System& sys, DownloadRun& run) {
   }
   t.error_count = 0;
   SendByte(sys, kAck);
+  // A block 0 sent again missed its "C" as well: the data is asked for anew.
+  if (t.batch_phase == kBatchData && run.expected_block == 1) SendByte(sys, kStartCrc);
   ++t.duplicate_count;
   ShowErrorCount(sys);
   EmptyBlock(sys, run);
@@ -125,9 +125,7 @@ void TakeHeaderBlock(System& sys, DownloadRun& run) {
   if (!OpenFileOrGiveUp(sys, run)) return;
   run.expected_block = 1;
   t.error_count = 0;
-  ShowTransferFileName(sys);
-  ShowBlocksCount(sys);
-  ShowErrorCount(sys);
+  ShowFileRows(sys);
   SendStartCharacter(sys, run);
 }
 

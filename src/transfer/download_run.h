@@ -10,6 +10,10 @@ namespace kvt {
 
 struct System;
 
+// The inactivity limit, seconds: a sender silent this long gets the start
+// character again, or a NAK.
+inline constexpr std::uint8_t kInactivitySeconds = 10;
+
 enum class DownloadStage : std::uint8_t {
   kReceiving,   // waiting for a block or taking its bytes
   kEnded,       // over: the common end closes the window and the file
@@ -39,6 +43,8 @@ struct DownloadRun {
 // "C", after an ACK for block 0 in batch phase 2. Throws away what waits,
 // empties the block buffer and starts the inactivity limit.
 void SendStartCharacter(System& sys, DownloadRun& run);
+// The file name, the blocks count and the error count on their rows.
+void ShowFileRows(System& sys);
 // Four CAN, "discontinued" at the state row, the end.
 void CancelDownload(System& sys, DownloadRun& run);
 // The steps of a whole block in the buffer.

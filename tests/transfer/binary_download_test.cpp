@@ -222,6 +222,8 @@ struct BackupCase {
   std::string backup_holds;
 };
 
+// The host's file is found whatever the case of its name (lrzsz sends
+// lower-case names); the backup is named as the entry found.
 class BackupOfExistingFile : public ::testing::TestWithParam<BackupCase> {};
 
 TEST_P(BackupOfExistingFile, MovesAsideToKbk) {
@@ -248,6 +250,11 @@ INSTANTIATE_TEST_SUITE_P(Names, BackupOfExistingFile,
                                                       .name = "ABCDEFGH.DAT",
                                                       .backup = "ABCDEFGH.KBK",
                                                       .backup_holds = "data"},
+                                           BackupCase{.label = "LowerCaseFileOnHost",
+                                                      .existing = {{"report.txt", "old report"}},
+                                                      .name = "report.txt",
+                                                      .backup = "REPORT.KBK",
+                                                      .backup_holds = "old report"},
                                            BackupCase{.label = "NameWithoutExtension",
                                                       .existing = {{"NOTES", "notes"}},
                                                       .name = "NOTES",

@@ -1,6 +1,7 @@
 // Test rig of the binary download: the whole system on a fake clock with
 // COM1 on a fake line, DOS on POSIX working in a fresh directory one level
-// below the test's own (so a file written beside it would show), and a
+// below the drive's root, the test's own directory (so a file written
+// beside it would show), and a
 // scripted sender on the far side of the line that reacts to what kvt
 // sends: it waits for a byte, then sends its bytes, presses a key or
 // pauses, step by step. Block builders make the blocks it sends.
@@ -91,7 +92,9 @@ struct DownloadRig {
   host::Machine machine{clock};
   host::FakeLine line{clock, false};
   host::Uart uart{machine, line, host::UartModel::k16550A, 0x3F8, 4};
-  host::PosixDos dos{machine, {}, {}};
+  // The drive's root is the test's own directory: even a name the download
+  // failed to cut could not reach outside it.
+  host::PosixDos dos{machine, {host::DriveMapping{'C', top.path()}}, {}};
   host::VideoMemory video;
   PressedKeys keys;
   SpeakerCounter speaker;

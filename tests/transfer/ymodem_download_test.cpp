@@ -38,6 +38,19 @@ void SendYmodemFile(SenderPeer& peer, const std::string& header, std::string_vie
   peer.Send(Eot()).Await(kAck);
 }
 
+// A streaming sender: block 0 on "G", then on the next "G" all of what
+// follows at once.
+SenderPeer& StreamFile(SenderPeer& peer, const std::string& header, const std::string& rest) {
+  return peer.Await('G').Send(header).Await('G').Send(rest);
+}
+
+// One file and the end of the batch, received.
+void ReceiveOneFile(DownloadRig& rig, const std::string& header, std::string_view data) {
+  SendYmodemFile(rig.peer, header, data);
+  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
+  rig.Run(kProtocolYmodem);
+}
+
 // The local time the system gives a header time: UTC + 9 hours, as a host
 // mtime in the host's own zone.
 std::time_t StampedTime(std::time_t header) {
@@ -58,12 +71,10 @@ TEST(YmodemDownload, FileIsTrimmedToItsLengthAndDated) {
   DownloadRig rig;
   const std::string data = Pattern(1500);
   // 1 April 2001 00:00:00 UTC.
-  SendYmodemFile(rig.peer,
+  ReceiveOneFile(rig,
                  HeaderBlock("A.BIN\0"s
                              "1500 7261467600\0"s),
                  data);
-  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
-  rig.Run(kProtocolYmodem);
   EXPECT_TRUE(rig.peer.done());
   EXPECT_EQ(rig.File("A.BIN"), data);
   EXPECT_EQ(ModifiedAt(rig.work + "/A.BIN"), StampedTime(986'083'200));
@@ -77,13 +88,11 @@ TEST(YmodemDownload, FileIsTrimmedToItsLengthAndDated) {
 TEST(YmodemDownload, HeaderWithoutDateKeepsWholeBlocksAndToday) {
   DownloadRig rig;
   const std::string data = Pattern(1500);
-  SendYmodemFile(rig.peer,
+  const std::time_t before = std::time(nullptr);
+  ReceiveOneFile(rig,
                  HeaderBlock("A.BIN\0"s
                              "1500\0"s),
                  data);
-  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
-  const std::time_t before = std::time(nullptr);
-  rig.Run(kProtocolYmodem);
   std::string whole = data;
   whole.resize(2048, '\x1A');
   EXPECT_EQ(rig.File("A.BIN"), whole);
@@ -100,15 +109,44 @@ TEST(YmodemDownload, BatchOfTwoFilesWithoutStreaming) {
                  HeaderBlock("ONE.BIN\0"s
                              "700 0\0"s),
                  one);
-  SendYmodemFile(rig.peer,
+  ReceiveOneFile(rig,
                  HeaderBlock("TWO.BIN\0"s
                              "2100 0\0"s),
                  two);
-  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
-  rig.Run(kProtocolYmodem);
   EXPECT_TRUE(rig.peer.done());
   EXPECT_EQ(rig.File("ONE.BIN"), one);
   EXPECT_EQ(rig.File("TWO.BIN"), two);
+}
+
+// The sender did not hear the answer to block 0 and sends it again: it is
+// answered again, and the file arrives once.
+TEST(YmodemDownload, RepeatedBlockZeroIsAnsweredAgain) {
+  DownloadRig rig;
+  const std::string data = Pattern(1000, 8);
+  const std::string header = HeaderBlock(
+      "A.BIN\0"s
+      "1000 0\0"s);
+  rig.peer.Await('C')
+      .Send(header)
+      .Await(kAck)
+      .Send(header)
+      .Await(kAck)
+      .Await('C')
+      .Send(Block(kKind1k, 1, data))
+      .Await(kAck)
+      .Send(Eot())
+      .Await(kAck)
+      .Await('C')
+      .Send(kEndOfBatch)
+      .Await(kAck);
+  rig.Run(kProtocolYmodem);
+  EXPECT_TRUE(rig.peer.done());
+  EXPECT_EQ(rig.File("A.BIN"), data);
+  EXPECT_EQ(rig.Sent(),
+            "C\x06"
+            "C\x06"
+            "C\x06\x06"
+            "C\x06");
 }
 
 // One block more than the length needs: the file holds the length, and
@@ -139,12 +177,10 @@ TEST(YmodemDownload, BlockBeyondAnnouncedLengthEndsWithFileError) {
 TEST(YmodemDownload, LowerCaseNameIsKept) {
   DownloadRig rig;
   const std::string data = Pattern(100);
-  SendYmodemFile(rig.peer,
+  ReceiveOneFile(rig,
                  HeaderBlock("a.bin\0"s
                              "100 0\0"s),
                  data);
-  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
-  rig.Run(kProtocolYmodem);
   EXPECT_EQ(rig.Here(), std::vector<std::string>{"a.bin"});
   EXPECT_EQ(rig.File("a.bin"), data);
 }
@@ -163,12 +199,10 @@ TEST_P(ReceivedName, StaysInTheCurrentDirectory) {
   const NameCase& c = GetParam();
   DownloadRig rig;
   const std::string data = Pattern(200);
-  SendYmodemFile(rig.peer,
+  ReceiveOneFile(rig,
                  HeaderBlock(c.sent_name + "\0"s
                                            "200 0\0"s),
                  data);
-  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
-  rig.Run(kProtocolYmodem);
   EXPECT_TRUE(rig.Beside().empty());
   if (c.created.empty()) {
     EXPECT_TRUE(rig.Here().empty());
@@ -203,12 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(YmodemDownload, NothingIsMadeAtTheAbsolutePath) {
   DownloadRig rig;
   const std::string name = rig.top.path() + "/ABS.TXT";
-  SendYmodemFile(rig.peer,
+  ReceiveOneFile(rig,
                  HeaderBlock(name + "\0"s
                                     "10 0\0"s),
                  "0123456789");
-  rig.peer.Await('C').Send(kEndOfBatch).Await(kAck);
-  rig.Run(kProtocolYmodem);
   EXPECT_TRUE(rig.Beside().empty());
   EXPECT_EQ(rig.Here(), std::vector<std::string>{"ABS.TXT"});
 }
@@ -222,17 +254,15 @@ TEST(YmodemGDownload, DamagedFileIsDeletedAndTheNextArrives) {
   const std::string two = Pattern(1500, 5);
   std::string damaged = Blocks(kKind1k, one);
   damaged[1029 + 500] ^= 0x20;
-  rig.peer.Await('G')
-      .Send(HeaderBlock("ONE.BIN\0"s
-                        "2500 0\0"s))
-      .Await('G')
-      .Send(damaged + Eot())
-      .Await(kAck)
-      .Await('G')
-      .Send(HeaderBlock("TWO.BIN\0"s
-                        "1500 0\0"s))
-      .Await('G')
-      .Send(Blocks(kKind1k, two) + Eot())
+  StreamFile(rig.peer,
+             HeaderBlock("ONE.BIN\0"s
+                         "2500 0\0"s),
+             damaged + Eot())
+      .Await(kAck);
+  StreamFile(rig.peer,
+             HeaderBlock("TWO.BIN\0"s
+                         "1500 0\0"s),
+             Blocks(kKind1k, two) + Eot())
       .Await(kAck)
       .Await('G')
       .Send(kEndOfBatch);
@@ -249,11 +279,10 @@ TEST(YmodemGDownload, DamagedFileIsDeletedAndTheNextArrives) {
 TEST(YmodemGDownload, BlockZeroSentBeforeItIsAskedForIsTaken) {
   DownloadRig rig;
   const std::string data = Pattern(1500, 7);
-  rig.peer.Await('G')
-      .Send(HeaderBlock("A.BIN\0"s
-                        "1500 0\0"s))
-      .Await('G')
-      .Send(Blocks(kKind1k, data) + Eot())
+  StreamFile(rig.peer,
+             HeaderBlock("A.BIN\0"s
+                         "1500 0\0"s),
+             Blocks(kKind1k, data) + Eot())
       .Await(kAck)
       .Send(kEndOfBatch)
       .Await('G')
@@ -271,11 +300,10 @@ TEST(YmodemGDownload, BlockZeroSentBeforeItIsAskedForIsTaken) {
 TEST(YmodemGDownload, SilenceEndsTheTransfer) {
   DownloadRig rig;
   const std::string data = Pattern(3000, 6);
-  rig.peer.Await('G')
-      .Send(HeaderBlock("A.BIN\0"s
-                        "3000 0\0"s))
-      .Await('G')
-      .Send(Blocks(kKind1k, data).substr(0, 1029 + 300));
+  StreamFile(rig.peer,
+             HeaderBlock("A.BIN\0"s
+                         "3000 0\0"s),
+             Blocks(kKind1k, data).substr(0, 1029 + 300));
   rig.Run(kProtocolYmodemG);
   EXPECT_EQ(rig.Sent(), "GG");
   EXPECT_EQ(rig.File("A.BIN"), data.substr(0, 1024));

@@ -59,36 +59,22 @@ UploadEnd SendCurrentBlock(System& sys, UploadState& u) {
 // The file's EOT was acknowledged: the receiver still waits for the end of
 // the batch.
 UploadEnd BeginBatchClose(System& sys, UploadState& u) {
-  u.batch_close = BatchClose::kAwaitRequest;
+  u.closing_batch = true;
   StartSecondsTimer(ResponseTimer(sys), kResponseSeconds);
   return UploadEnd::kRunning;
 }
 
-// The empty block 0. A streaming receiver acknowledges nothing, so the
-// upload ends once it is sent; otherwise the ACK is awaited.
-UploadEnd SendEmptyHeader(System& sys, UploadState& u) {
+// A byte while the batch closes. The receiver's request is answered with
+// the empty block 0, which ends the upload: its acknowledgement is not
+// awaited, as a receiver that ends its batch on it often loses that last
+// byte as it closes its line. The file is complete: a CAN now ends the
+// upload without a message.
+UploadEnd BatchCloseByte(System& sys, std::uint8_t b) {
+  if (b == kCan) return UploadEnd::kComplete;
+  if (b != HeaderRequest(sys.transfer)) return UploadEnd::kRunning;
   BuildEmptyHeaderBlock(sys);
   SendBuiltBlock(sys);
-  if (sys.transfer.streaming != 0) return UploadEnd::kComplete;
-  u.batch_close = BatchClose::kEmptyHeaderSent;
-  StartSecondsTimer(ResponseTimer(sys), kResponseSeconds);
-  return UploadEnd::kRunning;
-}
-
-// A byte while the batch closes. The file is complete: whatever goes
-// wrong now ends the upload without a message.
-UploadEnd BatchCloseByte(System& sys, UploadState& u, std::uint8_t b) {
-  TransferState& t = sys.transfer;
-  if (b == kCan) return UploadEnd::kComplete;
-  if (u.batch_close == BatchClose::kAwaitRequest) {
-    return b == HeaderRequest(t) ? SendEmptyHeader(sys, u) : UploadEnd::kRunning;
-  }
-  if (b == kAck) return UploadEnd::kComplete;
-  if (b != HeaderRequest(t) && b != kNak) return UploadEnd::kRunning;
-  if (t.error_count >= kRetryLimit) return UploadEnd::kComplete;
-  ++t.error_count;
-  ShowErrorCount(sys);
-  return SendEmptyHeader(sys, u);
+  return UploadEnd::kComplete;
 }
 
 UploadEnd Acknowledged(System& sys, UploadState& u);
@@ -153,7 +139,7 @@ UploadEnd Acknowledged(System& sys, UploadState& u) {
 
 UploadEnd ReceivedByte(System& sys, UploadState& u, std::uint8_t b) {
   const TransferState& t = sys.transfer;
-  if (u.batch_close != BatchClose::kNone) return BatchCloseByte(sys, u, b);
+  if (u.closing_batch) return BatchCloseByte(sys, b);
   if (b == kAck) {
     if (t.streaming != 0 && u.stream == StreamState::kEotSent) return BeginBatchClose(sys, u);
     return Acknowledged(sys, u);
@@ -170,7 +156,7 @@ UploadEnd TimerTurn(System& sys, UploadState& u) {
   SecondsTimer& timer = ResponseTimer(sys);
   PollSecondsTimer(sys, timer);
   if (timer.expired != 0) {
-    return u.batch_close != BatchClose::kNone ? UploadEnd::kComplete : UploadEnd::kCancel;
+    return u.closing_batch ? UploadEnd::kComplete : UploadEnd::kCancel;
   }
   if (u.header_acknowledged && timer.counter >= kHeaderAckSeconds) return RequestToSend(sys, u);
   return UploadEnd::kRunning;
@@ -200,7 +186,7 @@ UploadEnd WaitForResponses(System& sys, UploadState& u) {
     bool busy = false;
     UploadEnd end = UploadEnd::kRunning;
     if (ReadKey(sys) == kEsc) {
-      end = u.batch_close != BatchClose::kNone ? UploadEnd::kComplete : UploadEnd::kCancel;
+      end = u.closing_batch ? UploadEnd::kComplete : UploadEnd::kCancel;
     } else if (const std::optional<std::uint8_t> got = ReadReceived(sys)) {
       busy = true;
       end = ReceivedByte(sys, u, *got);

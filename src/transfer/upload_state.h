@@ -34,14 +34,6 @@ enum class StreamState : std::uint8_t {
   kEotSent = 4,
 };
 
-// The close of a YMODEM batch after the file's EOT was acknowledged: the
-// receiver asks for the next block 0 and is answered with the empty one.
-enum class BatchClose : std::uint8_t {
-  kNone,          // the file is still being sent
-  kAwaitRequest,  // waiting for the receiver's "C" (or "G")
-  kEmptyHeaderSent,
-};
-
 // How a stage of the upload ended, or that it goes on.
 enum class UploadEnd : std::uint8_t {
   kRunning,      // keep waiting for the receiver
@@ -73,7 +65,9 @@ struct UploadState {
   bool header_acknowledged = false;
   StreamState stream = StreamState::kAwaitFirstG;
   std::uint8_t response_limit = kFirstRequestSeconds;
-  BatchClose batch_close = BatchClose::kNone;
+  // The file's EOT was acknowledged: the YMODEM receiver is to ask for the
+  // next block 0, which is answered with the empty one.
+  bool closing_batch = false;
 };
 
 }  // namespace kvt

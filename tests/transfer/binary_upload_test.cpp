@@ -333,6 +333,8 @@ TEST(BinaryUploadTest, AfterBlockZeroTheFirstDataBlockGoesEveryFourSecondsUntilT
     }
     // The first of them answers no request, so it is no error.
     for (std::size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i], i) << i;
+    // Only the request for block 0 beeps; requests for the file's data do not.
+    EXPECT_EQ(run.rig.speaker.beeps(), 1);
     EXPECT_EQ(run.peer.Received(), Pattern(1500) + std::string(548, '\0'));
     run.ExpectPutBack();
   }
@@ -346,6 +348,7 @@ TEST(BinaryUploadTest, AGivenUpUploadCollectsForFourSecondsThenSendsFourCan) {
     int blocks;      // sendings of block 1
     Nanos cause_lo;  // the first CAN, after the last block's sending
     Nanos cause_hi;
+    int beeps;  // one for each request of the receiver's
   };
   const UploadPeer::Responder silent = [](const PeerItem&, std::size_t) { return std::string(); };
   const Case cases[] = {
@@ -354,25 +357,29 @@ TEST(BinaryUploadTest, AGivenUpUploadCollectsForFourSecondsThenSendsFourCan) {
        .esc_at = 5 * kSecond,
        .blocks = 1,
        .cause_lo = 5 * kSecond - 10 * kMilli + 3 * kSecond,
-       .cause_hi = 5 * kSecond + 4 * kSecond + 100 * kMilli},
+       .cause_hi = 5 * kSecond + 4 * kSecond + 100 * kMilli,
+       .beeps = 1},
       {.name = "CAN from the receiver",
        .responder = [](const PeerItem&, std::size_t) { return kCanText; },
        .esc_at = 0,
        .blocks = 1,
        .cause_lo = 3 * kSecond,
-       .cause_hi = 4 * kSecond + 100 * kMilli},
+       .cause_hi = 4 * kSecond + 100 * kMilli,
+       .beeps = 1},
       {.name = "no response within 12 seconds",
        .responder = silent,
        .esc_at = 0,
        .blocks = 1,
        .cause_lo = 11 * kSecond + 3 * kSecond,
-       .cause_hi = 12 * kSecond + 4 * kSecond + 100 * kMilli},
+       .cause_hi = 12 * kSecond + 4 * kSecond + 100 * kMilli,
+       .beeps = 1},
       {.name = "the eleventh request for the block",
        .responder = [](const PeerItem&, std::size_t) { return kNakText; },
        .esc_at = 0,
        .blocks = 11,
        .cause_lo = 3 * kSecond,
-       .cause_hi = 4 * kSecond + 100 * kMilli},
+       .cause_hi = 4 * kSecond + 100 * kMilli,
+       .beeps = 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -392,6 +399,7 @@ TEST(BinaryUploadTest, AGivenUpUploadCollectsForFourSecondsThenSendsFourCan) {
     EXPECT_GE(first_can - from, c.cause_lo);
     EXPECT_LE(first_can - from, c.cause_hi);
     EXPECT_TRUE(run.rig.watch.Saw(kDiscontinued));
+    EXPECT_EQ(run.rig.speaker.beeps(), c.beeps);
     run.ExpectPutBack();
   }
 }
@@ -531,7 +539,7 @@ TEST(BinaryUploadTest, YmodemGStreamsTheDataBlocksBackToBack) {
     const Nanos last = NthBlock(run.peer, 5)->at;
     EXPECT_LT(last - first, 20 * kMilli);
     std::string padded = file;
-    padded.resize(5 * kLongData, '\0');
+    padded.resize(std::size_t{5} * kLongData, '\0');
     EXPECT_EQ(run.peer.Received(), padded);
     // The empty block 0 ends the upload: a streaming receiver does not
     // acknowledge it.
@@ -545,73 +553,77 @@ TEST(BinaryUploadTest, AYmodemBatchEndsWithTheEmptyBlockZeroOrQuietly) {
   struct Case {
     const char* name;
     std::uint8_t protocol;
-    const char* after_eot;        // the receiver's answer to the EOT after its ACK
-    const char* to_empty_header;  // its answers to the empty block 0, in turn
+    const char* after_eot;  // the receiver's answer to the EOT after its ACK
+    Nanos esc_at;           // after the start; 0: no key
     const char* summary;
     Nanos lasts_at_least;  // from the EOT to the end
     Nanos lasts_at_most;
   };
   const Case cases[] = {
-      {.name = "acknowledged",
+      {.name = "asked for: the empty block 0 ends it",
        .protocol = kProtocolYmodem,
        .after_eot = "C",
-       .to_empty_header = "\x06",
+       .esc_at = 0,
        .summary = "B0 B1 E B0",
        .lasts_at_least = 0,
        .lasts_at_most = 100 * kMilli},
-      {.name = "asked for again, then acknowledged",
-       .protocol = kProtocolYmodem,
-       .after_eot = "C",
-       .to_empty_header = "C\x06",
-       .summary = "B0 B1 E B0 B0",
-       .lasts_at_least = 0,
-       .lasts_at_most = 100 * kMilli},
-      {.name = "cancelled by the receiver",
-       .protocol = kProtocolYmodem,
-       .after_eot = "C",
-       .to_empty_header = "\x18",
+      {.name = "YMODEM-G, asked for",
+       .protocol = kProtocolYmodemG,
+       .after_eot = "G",
+       .esc_at = 0,
        .summary = "B0 B1 E B0",
        .lasts_at_least = 0,
        .lasts_at_most = 100 * kMilli},
-      {.name = "never acknowledged",
+      {.name = "cancelled by the receiver instead",
        .protocol = kProtocolYmodem,
-       .after_eot = "C",
-       .to_empty_header = "",
-       .summary = "B0 B1 E B0",
+       .after_eot = "\x18",
+       .esc_at = 0,
+       .summary = "B0 B1 E",
+       .lasts_at_least = 0,
+       .lasts_at_most = 100 * kMilli},
+      {.name = "noise is no request",
+       .protocol = kProtocolYmodem,
+       .after_eot = "\x15xyz",
+       .esc_at = 0,
+       .summary = "B0 B1 E",
        .lasts_at_least = 11 * kSecond,
        .lasts_at_most = 12 * kSecond + 100 * kMilli},
       {.name = "never asked for",
        .protocol = kProtocolYmodem,
        .after_eot = "",
-       .to_empty_header = "",
+       .esc_at = 0,
        .summary = "B0 B1 E",
        .lasts_at_least = 11 * kSecond,
        .lasts_at_most = 12 * kSecond + 100 * kMilli},
       {.name = "YMODEM-G, never asked for",
        .protocol = kProtocolYmodemG,
        .after_eot = "",
-       .to_empty_header = "",
+       .esc_at = 0,
        .summary = "B0 B1 E",
        .lasts_at_least = 11 * kSecond,
        .lasts_at_most = 12 * kSecond + 100 * kMilli},
+      {.name = "ESC while waiting for the request",
+       .protocol = kProtocolYmodem,
+       .after_eot = "",
+       .esc_at = 2 * kSecond,
+       .summary = "B0 B1 E",
+       .lasts_at_least = kSecond,
+       .lasts_at_most = 2 * kSecond + 100 * kMilli},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const bool streaming = c.protocol == kProtocolYmodemG;
     const std::string request = streaming ? "G" : "C";
-    std::size_t empty_seen = 0;
     UploadRun run(false, [&](const PeerItem& item, std::size_t) -> std::string {
       if (item.kind == PeerItem::Kind::kEot) return kAckText + c.after_eot;
-      if (item.kind != PeerItem::Kind::kBlock) return "";
-      if (item.number == 0 && item.data[0] == 0) {
-        const std::string answers = c.to_empty_header;
-        return empty_seen < answers.size() ? answers.substr(empty_seen++, 1) : "";
-      }
+      // The empty block 0 is acknowledged, too late to matter.
+      if (item.kind != PeerItem::Kind::kBlock || item.data[0] == 0) return kAckText;
       if (item.number == 0) return streaming ? request : kAckText + request;
       return streaming ? "" : kAckText;
     });
     run.rig.dir.Write("A.TXT", "a short file");
     run.StartWith(request);
+    if (c.esc_at != 0) run.rig.Key(testing::kKeyEsc, run.rig.clock.Peek() + c.esc_at);
     run.Run(c.protocol, "A.TXT");
     EXPECT_EQ(run.peer.Summary(), c.summary);
     Nanos eot_at = 0;

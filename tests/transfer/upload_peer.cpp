@@ -98,9 +98,10 @@ std::string UploadPeer::Received() const {
   return file;
 }
 
-UploadPeer::Responder TakeEverything(std::string after_header, std::string after_eot) {
+UploadPeer::Responder TakeEverything(const std::string& after_header,
+                                     const std::string& after_eot) {
   return [after_header, after_eot](const PeerItem& item, std::size_t) -> std::string {
-    const std::string ack(1, static_cast<char>(kAck));
+    std::string ack(1, static_cast<char>(kAck));
     switch (item.kind) {
       case PeerItem::Kind::kBlock:
         if (item.number == 0 && !item.data.empty() && item.data[0] != 0) {

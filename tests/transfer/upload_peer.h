@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/lines/fake_line.h"
@@ -69,6 +70,7 @@ class UploadPeer final : public host::Device {
 // after a YMODEM block 0 that names a file also after_header (its request
 // for the data), after an EOT also after_eot (a YMODEM receiver's request
 // for the next block 0).
-UploadPeer::Responder TakeEverything(std::string after_header = "C", std::string after_eot = "");
+UploadPeer::Responder TakeEverything(const std::string& after_header = "C",
+                                     const std::string& after_eot = "");
 
 }  // namespace kvt::testing

@@ -333,6 +333,44 @@ TEST_F(MainMenuTest, HotKeyWithoutAnActionBeepsAndGoesBack) {
   testing::ExpectSameScreen(before, b.Snapshot());
 }
 
+TEST_F(MainMenuTest, BinaryTransfersOpenTheirProtocolMenuOverTheTerminal) {
+  struct Case {
+    const char* name;
+    std::initializer_list<std::uint16_t> keys;  // up to the protocol menu
+    const char* title;
+  };
+  const Case cases[] = {
+      {.name = "F6", .keys = {0x4000}, .title = " Binary download"},
+      {.name = "F7", .keys = {0x4100}, .title = " Binary upload"},
+      {.name = "menu L", .keys = {testing::kKeyF1, 'l'}, .title = " Binary download"},
+      {.name = "menu M", .keys = {testing::kKeyF1, 'M'}, .title = " Binary upload"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogBench bench;
+    bench.FillTerminal();
+    const testing::ScreenSnapshot before = bench.Snapshot();
+    host::Nanos at = 0;
+    for (std::uint16_t k : c.keys) bench.keyboard.Type(k, at += 50 * host::kMilli);
+    bench.keyboard.Type(testing::kKeyEsc, at += 50 * host::kMilli);
+    const int esc = static_cast<int>(c.keys.size()) + 1;
+    bool titled = false;
+    bool menu_gone = false;
+    bench.keyboard.on_take = [&](int taken, std::uint16_t) {
+      if (taken != esc) return;
+      for (int row = 0; row < host::VideoMemory::kRows; ++row) {
+        titled |= bench.Row(row).find(c.title) != std::string::npos;
+      }
+      menu_gone = bench.Text(0, 0, 32) != kMenuTitle;
+    };
+    RunKeys(bench);
+    EXPECT_TRUE(titled);
+    EXPECT_TRUE(menu_gone) << "the terminal comes back before the transfer";
+    EXPECT_EQ(bench.speaker.beeps(), 0);
+    testing::ExpectSameScreen(before, bench.Snapshot());
+  }
+}
+
 TEST_F(MainMenuTest, PrefixTypedWithALetterRunsItsActionOverTheTerminalAsItIsNow) {
   // A menu opened and closed earlier left its save behind; the terminal
   // has changed since. Ctrl-\ and a letter (1Ch G) run the action without

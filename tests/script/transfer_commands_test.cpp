@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "core/terminal_loop.h"
 #include "host/machine/run_deadline.h"
@@ -41,6 +42,28 @@ struct TransferCommandsTest : ::testing::Test {
     return std::string(record.name.begin(), record.name.begin() + record.length);
   }
 };
+
+TEST_F(TransferCommandsTest, InCheckModeNothingStartsOrEnds) {
+  b.Add("WMEM", "W");
+  SetWm(1, "REG.BIN");
+  dir.Write("UP.BIN", "data");
+  const std::string record = RecordName();
+  for (const auto& [keyword, operand] : {std::pair{"BINDN", "DOWN.BIN,2"},
+                                         {"BINDN", "$W,4"},
+                                         {"BINUP", "UP.BIN,3"},
+                                         {"BINUP", "$W"},
+                                         {"CLOSE", ""}}) {
+    SCOPED_TRACE(std::string(keyword) + " " + operand);
+    EXPECT_EQ(b.Call(b.Add(keyword, operand), true), 0);
+  }
+  b.machine.WaitUntil(b.clock.Now() + 50 * host::kMilli);
+  EXPECT_EQ(b.line.SentText(), "");
+  EXPECT_FALSE(dir.Exists("DOWN.BIN"));
+  EXPECT_EQ(RecordName(), record);
+  EXPECT_EQ(b.sys.console.open_windows, 0);
+  EXPECT_FALSE(b.sys.core.shutdown_done);
+  EXPECT_TRUE(b.line.dtr());
+}
 
 TEST_F(TransferCommandsTest, BindnAsksTheSenderAsTheProtocolDigitChooses) {
   struct Case {
@@ -141,6 +164,37 @@ TEST_F(TransferCommandsTest, AFaultyNameFailsAndNothingStarts) {
     EXPECT_EQ(b.Call(at, true), c.fails_in_check ? 1 : 0);
     EXPECT_EQ(b.Call(at), 1);
     EXPECT_TRUE(b.line.sent().empty());
+    EXPECT_EQ(b.sys.console.open_windows, 0);
+  }
+}
+
+TEST_F(TransferCommandsTest, BinupSendsTheNamedFileInTheBlocksOfTheChosenProtocol) {
+  struct Case {
+    const char* operand;
+    const char* request;  // what the receiver asks with
+    std::string opening;  // the first bytes of the first block
+  };
+  const Case cases[] = {
+      {.operand = "UP.BIN", .request = "\x15", .opening = "\x01\x01\xFE"},
+      {.operand = "UP.BIN,2", .request = "C", .opening = "\x01\x01\xFE"},
+      {.operand = "UP.BIN,3", .request = "C", .opening = "\x02\x01\xFE"},
+      {.operand = "UP.BIN,4", .request = "C", .opening = std::string("\x01\x00\xFFUP.BIN\0", 10)},
+      {.operand = "UP.BIN,5", .request = "G", .opening = std::string("\x01\x00\xFFUP.BIN\0", 10)},
+  };
+  dir.Write("UP.BIN", std::string(300, 'u'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operand);
+    b.line.ClearRecord();
+    const int at = b.Add("BINUP", c.operand);
+    EXPECT_EQ(b.Call(at, true), 0);
+    // The receiver has asked before the upload starts; it says nothing
+    // after the first block, so the upload gives up.
+    b.line.Arrive(b.clock.Peek(), c.request);
+    EXPECT_EQ(b.Call(at), 0);
+    // The CAN bytes of the give-up leave after the command.
+    b.machine.WaitUntil(b.clock.Now() + 50 * host::kMilli);
+    EXPECT_EQ(b.line.SentText().substr(0, c.opening.size()), c.opening);
+    EXPECT_EQ(b.line.SentText().substr(b.line.SentText().size() - 4), "\x18\x18\x18\x18");
     EXPECT_EQ(b.sys.console.open_windows, 0);
   }
 }

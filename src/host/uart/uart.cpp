@@ -277,19 +277,28 @@ void Uart::FinishOutput() {
   Clock& clock = machine_.clock();
   const Nanos start = clock.Now();
   Nanos moved_at = start;
+  Nanos empty_since = kNoDeadline;
   std::size_t last_left = 0;
   for (;;) {
     FlushToLine();
     if (line_.Closed()) return;
     const std::size_t left = output_.size() + line_.Untaken();
-    if (left == 0) return;
     const Nanos now = clock.Now();
     if (left != last_left) {
       last_left = left;
       moved_at = now;
     }
+    // Bytes just written may not be counted on the far side yet: the line
+    // is taken to be empty once it has looked empty for a moment.
+    if (left != 0) {
+      empty_since = kNoDeadline;
+    } else if (empty_since == kNoDeadline) {
+      empty_since = now;
+    } else if (now - empty_since >= kFinishSettle) {
+      return;
+    }
     if (now - start >= kFinishLimit || now - moved_at >= kFinishStall) return;
-    constexpr int kLookMs = 5;
+    constexpr int kLookMs = 2;
     pollfd room{line_.WaitFd(), POLLOUT, 0};
     ::poll(&room, room.fd >= 0 && !output_.empty() ? 1 : 0, kLookMs);
   }

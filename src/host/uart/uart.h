@@ -73,6 +73,7 @@ class Uart final : public UartCore, public PortDevice, public Device {
   void FinishOutput();
   static constexpr Nanos kFinishLimit = 2 * kSecond;
   static constexpr Nanos kFinishStall = kSecond;
+  static constexpr Nanos kFinishSettle = 20 * kMilli;
 
  private:
   void ReceivePollWire() override;

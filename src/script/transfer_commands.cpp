@@ -23,6 +23,16 @@ namespace {
 constexpr int kLongestName = 57;
 constexpr std::uint8_t kForReading = 0;
 
+// A name written in the program, up to a comma or the end, into the token
+// buffer: its length, or nothing when it is empty or too long.
+std::optional<std::uint8_t> ParseLiteralName(System& sys) {
+  if (!ParseName(sys)) return std::nullopt;
+  int length = 0;
+  while (sys.script.token[length] != 0) ++length;
+  if (length > kLongestName) return std::nullopt;
+  return static_cast<std::uint8_t>(length);
+}
+
 // UPLD's operand: the name, where it stands in the program, and the pace.
 struct UploadOperand {
   std::uint16_t name_origin = 0;
@@ -34,11 +44,9 @@ struct UploadOperand {
 // for the normal pacing, anything else after the comma (or nothing) for
 // the short one.
 std::optional<UploadOperand> ParseUpload(System& sys) {
-  if (!ParseName(sys)) return std::nullopt;
-  int length = 0;
-  while (sys.script.token[length] != 0) ++length;
-  if (length > kLongestName) return std::nullopt;
-  UploadOperand operand{sys.script.token_origin, static_cast<std::uint8_t>(length), 1};
+  const std::optional<std::uint8_t> length = ParseLiteralName(sys);
+  if (!length) return std::nullopt;
+  UploadOperand operand{sys.script.token_origin, *length, 1};
   if (CurrentByte(sys) == ',' && NextByte(sys) == 'W') operand.high_speed = 0;
   return operand;
 }
@@ -74,12 +82,10 @@ std::optional<BinaryOperand> ParseBinary(System& sys) {
     if (!reg) return std::nullopt;
     operand.reg = *reg;
   } else {
-    if (!ParseName(sys)) return std::nullopt;
-    int length = 0;
-    while (sys.script.token[length] != 0) ++length;
-    if (length > kLongestName) return std::nullopt;
+    const std::optional<std::uint8_t> length = ParseLiteralName(sys);
+    if (!length) return std::nullopt;
     operand.name_origin = sys.script.token_origin;
-    operand.name_length = static_cast<std::uint8_t>(length);
+    operand.name_length = *length;
   }
   if (CurrentByte(sys) == ',') {
     const std::uint8_t digit = NextByte(sys);
@@ -102,14 +108,15 @@ bool TakeBinaryName(System& sys, const BinaryOperand& operand) {
   return true;
 }
 
-// The transfer runs over the saved screen without its menu or prompt; how
-// it ended is for the program to find out from the files.
-template <void (*Transfer)(System& sys), std::uint8_t ShowDuplicates>
+// The transfer runs over the saved screen without its menu or prompt, and
+// counts repeated blocks on its window; how it ended is for the program
+// to find out from the files.
+template <void (*Transfer)(System& sys)>
 Outcome RunBinary(System& sys, const BinaryOperand& operand) {
   if (!TakeBinaryName(sys, operand)) return StepFail();
   TransferState& t = sys.transfer;
   ChooseProtocol(t, operand.protocol);
-  t.show_duplicates = ShowDuplicates;
+  t.show_duplicates = 1;
   SaveScreen(sys);
   Transfer(sys);
   return StepDone();
@@ -125,9 +132,9 @@ Outcome RunClose(System& sys, const NoOperand&) {
 
 constinit const CommandHandler kUpldHandler = MakeHandler<UploadOperand, ParseUpload, RunUpload>();
 constinit const CommandHandler kBindnHandler =
-    MakeHandler<BinaryOperand, ParseBinary, RunBinary<RunBinaryDownload, 1>>();
+    MakeHandler<BinaryOperand, ParseBinary, RunBinary<RunBinaryDownload>>();
 constinit const CommandHandler kBinupHandler =
-    MakeHandler<BinaryOperand, ParseBinary, RunBinary<RunBinaryUpload, 1>>();
+    MakeHandler<BinaryOperand, ParseBinary, RunBinary<RunBinaryUpload>>();
 constinit const CommandHandler kCloseHandler = MakeHandler<NoOperand, ParseNoOperand, RunClose>();
 
 }  // namespace kvt

@@ -119,8 +119,14 @@ void PollKey(System& sys, DownloadRun& run) {
   run.idle_polls = 0;
 }
 
-// No byte came: the inactivity limit advances, and its expiry retries.
+// No byte came: the inactivity limit advances, and its expiry retries. A
+// sender that has gone is not waited for: the download ends as after the
+// last retry.
 Turn AdvanceTimer(System& sys, DownloadRun& run) {
+  if (PeerGone(sys, run.peer)) {
+    run.stage = DownloadStage::kEnded;
+    return Turn::kWorked;
+  }
   SecondsTimer& timer = sys.platform.seconds_timer_a;
   PollSecondsTimer(sys, timer);
   if (timer.expired == 0) return Turn::kNothing;

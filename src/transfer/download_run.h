@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "transfer/peer_watch.h"
+
 namespace kvt {
 
 struct System;
@@ -37,6 +39,7 @@ struct DownloadRun {
   bool hold_message = false;
   // The whole-block size of the block kind in use.
   std::uint16_t whole_block = 0;
+  PeerWatch peer;
 };
 
 // The start character: NAK for checksum blocks; "G" when streaming, else

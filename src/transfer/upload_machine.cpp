@@ -155,7 +155,8 @@ UploadEnd ReceivedByte(System& sys, UploadState& u, std::uint8_t b) {
 UploadEnd TimerTurn(System& sys, UploadState& u) {
   SecondsTimer& timer = ResponseTimer(sys);
   PollSecondsTimer(sys, timer);
-  if (timer.expired != 0) {
+  // A receiver that has gone ends the upload as its silence would.
+  if (timer.expired != 0 || PeerGone(sys, u.peer)) {
     return u.closing_batch ? UploadEnd::kComplete : UploadEnd::kCancel;
   }
   if (u.header_acknowledged && timer.counter >= kHeaderAckSeconds) return RequestToSend(sys, u);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "transfer/peer_watch.h"
+
 namespace kvt {
 
 // When the current block goes out.
@@ -68,6 +70,7 @@ struct UploadState {
   // The file's EOT was acknowledged: the YMODEM receiver is to ask for the
   // next block 0, which is answered with the empty one.
   bool closing_batch = false;
+  PeerWatch peer;
 };
 
 }  // namespace kvt

@@ -309,5 +309,43 @@ TEST(YmodemGDownload, SilenceEndsTheTransfer) {
   EXPECT_EQ(rig.File("A.BIN"), data.substr(0, 1024));
 }
 
+// A sender that leaves once its file is through is not waited for: the
+// download ends when the line says the far side has gone, long before the
+// ten seconds it would give a sender that is still there.
+TEST(YmodemGDownload, SenderThatLeavesIsNotWaitedFor) {
+  struct Case {
+    const char* what;
+    void (*leave)(host::FakeLine& line);
+  };
+  const Case cases[] = {
+      {"line closed", [](host::FakeLine& line) { line.Close("command exited with status 0"); }},
+      {"peer left the pty", [](host::FakeLine& line) { line.SetPeerAbsent(true); }},
+  };
+  for (const Case& c : cases) {
+    DownloadRig rig;
+    const std::string data = Pattern(1500, 7);
+    StreamFile(rig.peer,
+               HeaderBlock("A.BIN\0"s
+                           "1500 0\0"s),
+               Blocks(kKind1k, data) + Eot())
+        .Await(kAck);
+    const host::Nanos leave_at = rig.clock.Peek() + 3 * host::kSecond;
+    rig.watch.At(leave_at, [&rig, &c] { c.leave(rig.line); });
+    rig.Run(kProtocolYmodemG);
+    EXPECT_TRUE(rig.peer.done()) << c.what;
+    EXPECT_EQ(rig.File("A.BIN"), data) << c.what;
+    EXPECT_LT(rig.clock.Peek(), leave_at + 2 * host::kSecond) << c.what;
+  }
+}
+
+// A pty nobody has opened yet is a sender still to come: the start
+// character goes on being sent to it.
+TEST(YmodemDownload, AbsentPeerNotYetSeenIsWaitedFor) {
+  DownloadRig rig;
+  rig.line.SetPeerAbsent(true);
+  rig.Run(kProtocolChecksum, "A.BIN");
+  EXPECT_EQ(rig.Sent(), Times(11, kNakChar));
+}
+
 }  // namespace
 }  // namespace kvt::testing

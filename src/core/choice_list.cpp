@@ -108,6 +108,18 @@ bool TakeKey(System& sys, std::uint8_t key) {
 
 }  // namespace
 
+void SetChoiceItems(System& sys, const ChoiceItems& list) {
+  WindowRecord& w = sys.dialog.window;
+  w.items = list.items;
+  w.item_stride = list.stride;
+  w.item_count = list.count;
+  w.item_offset = list.offset;
+  w.first_item = 1;
+  w.last_item = list.count;
+  w.current_item = list.current;
+  w.no_wrap = list.no_wrap;
+}
+
 void ResetChoice(System& sys) {
   sys.dialog.results = ChoiceResults{};
   sys.dialog.window.frame_drawn = 0;

@@ -3,7 +3,8 @@
 // record and leaves its results in sys.dialog.results.
 //
 // To run one: set the window (SetWindow), the items and the list fields of
-// sys.dialog.window, ResetChoice, ChoiceList, then ChoiceAnswer.
+// sys.dialog.window (SetChoiceItems), ResetChoice, ChoiceList, then
+// ChoiceAnswer.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,19 @@ struct System;
 // Typed keys of a list with no_wrap set when the bar would leave it.
 inline constexpr std::uint8_t kListLeftTop = 0xAE;
 inline constexpr std::uint8_t kListLeftBottom = 0xAD;
+
+// The list fields of the window record: count items stride bytes apart,
+// the first offset rows below the first inner row, every one choosable,
+// the bar on current.
+struct ChoiceItems {
+  const char* items;
+  std::uint8_t stride;
+  std::uint8_t count;
+  std::uint8_t current = 1;
+  std::uint8_t offset = 0;
+  std::uint8_t no_wrap = 0;
+};
+void SetChoiceItems(System& sys, const ChoiceItems& list);
 
 // Sets highlighted, typed_key, chosen_by_enter, moved and frame_drawn to 0.
 void ResetChoice(System& sys);

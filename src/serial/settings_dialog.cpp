@@ -66,16 +66,12 @@ void SetField(std::uint8_t& mode, std::uint8_t mask, std::uint8_t value) {
 // the answer was given.
 std::uint8_t AskTopWindow(System& sys, std::uint8_t& highlight) {
   SetWindow(sys, kSettingsShape, kSettingsFrameColour, " RS-232C Setting");
-  WindowRecord& w = sys.dialog.window;
-  w.header = reinterpret_cast<const char*>(sys.serial.display_text.data());
-  w.items = kSettingsItems;
-  w.item_stride = kSettingsItemStride;
-  w.item_count = kSettingsItemCount;
-  w.item_offset = 1;
-  w.first_item = 1;
-  w.last_item = kSettingsItemCount;
-  w.current_item = highlight;
-  w.no_wrap = 0;
+  sys.dialog.window.header = reinterpret_cast<const char*>(sys.serial.display_text.data());
+  SetChoiceItems(sys, {.items = kSettingsItems,
+                       .stride = kSettingsItemStride,
+                       .count = kSettingsItemCount,
+                       .current = highlight,
+                       .offset = 1});
   ResetChoice(sys);
   const std::uint8_t end = ChoiceList(sys);
   highlight = sys.dialog.results.highlighted;
@@ -85,15 +81,7 @@ std::uint8_t AskTopWindow(System& sys, std::uint8_t& highlight) {
 void ChooseBaudRate(System& sys) {
   for (;;) {
     SetWindow(sys, kListShape, kBaudFrameColour, " Setting of the baud rate");
-    WindowRecord& w = sys.dialog.window;
-    w.items = kBaudItems;
-    w.item_stride = kBaudItemStride;
-    w.item_count = kBaudItemCount;
-    w.item_offset = 0;
-    w.first_item = 1;
-    w.last_item = kBaudItemCount;
-    w.current_item = 1;
-    w.no_wrap = 0;
+    SetChoiceItems(sys, {.items = kBaudItems, .stride = kBaudItemStride, .count = kBaudItemCount});
     ResetChoice(sys);
     if (ChoiceList(sys) == kEsc) return;
     const std::uint8_t answer = ChoiceAnswer(sys);

@@ -74,15 +74,12 @@ void SetUpWindow(System& sys, const char* title) {
   const auto rows = static_cast<std::uint8_t>(VisibleRows(l));
   SetWindow(sys, WindowShape{1, 1, static_cast<std::uint8_t>(rows + 2), kListRight},
             kListFrameColour, title, kListBodyColour);
-  WindowRecord& w = sys.dialog.window;
-  w.items = l.entries[l.first_visible].data();
-  w.item_stride = kFileListEntry;
-  w.item_count = rows;
-  w.first_item = 1;
-  w.last_item = rows;
-  w.current_item = l.highlighted;
-  w.no_wrap = 1;
-  w.frame_drawn = 0;
+  SetChoiceItems(sys, {.items = l.entries[l.first_visible].data(),
+                       .stride = kFileListEntry,
+                       .count = rows,
+                       .current = l.highlighted,
+                       .no_wrap = 1});
+  sys.dialog.window.frame_drawn = 0;
 }
 
 // Past the last held entry: the first is dropped and the next one fetched.

@@ -30,15 +30,8 @@ std::uint8_t ProtocolMenu(System& sys, const char* title) {
   std::uint8_t highlight = 1;
   for (;;) {
     SetWindow(sys, kTransferTypeShape, kMenuFrameColour, title);
-    WindowRecord& w = sys.dialog.window;
-    w.items = kItems;
-    w.item_stride = kItemStride;
-    w.item_count = kItemCount;
-    w.item_offset = 0;
-    w.first_item = 1;
-    w.last_item = kItemCount;
-    w.current_item = highlight;
-    w.no_wrap = 0;
+    SetChoiceItems(
+        sys, {.items = kItems, .stride = kItemStride, .count = kItemCount, .current = highlight});
     ResetChoice(sys);
     if (ChoiceList(sys) == kEsc) return 0;
     highlight = sys.dialog.results.highlighted;

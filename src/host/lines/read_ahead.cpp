@@ -36,6 +36,13 @@ ReadAhead::ReadAhead(int fd, const std::string& slave_path)
       opens_.Reset();
     }
   }
+  // Whether a program holds the slave is known before anyone asks: a
+  // transfer that looks at once must not take the first look for a peer.
+  if (opens_.valid()) {
+    pollfd master{fd_, 0, 0};
+    peer_absent_.store(::poll(&master, 1, 0) >= 0 && (master.revents & POLLHUP) != 0,
+                       std::memory_order_release);
+  }
   // Signals go to the system's thread, where the handlers that give the
   // terminal back are; the reader blocks them all from its start.
   sigset_t all, old;

@@ -104,6 +104,16 @@ TEST(PtyLine, StaysOpenAndQuietWhileProgramsComeAndGo) {
   }
 }
 
+// The very first look knows nobody is there yet: a transfer that looks at
+// once must not take a pty just made for a peer that came and went.
+TEST(PtyLine, ANewPtyIsWithoutPeerFromTheFirstLook) {
+  for (int i = 0; i < 20; ++i) {
+    OpenResult result = PtyLine::Open();
+    ASSERT_TRUE(result.line) << result.error;
+    EXPECT_TRUE(result.line->PeerAbsent()) << "pty " << i;
+  }
+}
+
 TEST(PtyLine, TheFormatIsVisibleToTheProgramOnTheSlave) {
   OpenResult result = PtyLine::Open();
   ASSERT_TRUE(result.line) << result.error;

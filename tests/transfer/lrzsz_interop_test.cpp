@@ -44,6 +44,10 @@ struct InteropCase {
   bool dated;  // YMODEM: the receiver takes the length and time from block 0
 };
 
+// rx and rb throw away their input right after each ACK, so on a pty a
+// block kvt sends at once is now and then lost and asked for again after
+// the receiver's timeout: "-t 30" makes that three seconds instead of ten,
+// and still long enough for a machine under load.
 const InteropCase kCases[] = {
     {.name = "ReceiveXmodemChecksumFromSx",
      .kvt_sends = false,
@@ -84,25 +88,25 @@ const InteropCase kCases[] = {
     {.name = "SendXmodemChecksumToRx",
      .kvt_sends = true,
      .protocol = '1',
-     .peer = "rx -q -t 10",
+     .peer = "rx -q -t 30",
      .size = kWholeBlocks,
      .dated = false},
     {.name = "SendXmodemCrcToRx",
      .kvt_sends = true,
      .protocol = '2',
-     .peer = "rx -q -c -t 10",
+     .peer = "rx -q -c -t 30",
      .size = kWholeBlocks,
      .dated = false},
     {.name = "SendXmodem1kToRx",
      .kvt_sends = true,
      .protocol = '3',
-     .peer = "rx -q -c -t 10",
+     .peer = "rx -q -c -t 30",
      .size = kWholeBlocks,
      .dated = false},
     {.name = "SendYmodemToRb",
      .kvt_sends = true,
      .protocol = '4',
-     .peer = "rb -q -t 10",
+     .peer = "rb -q -t 30",
      .size = kWithTail,
      .dated = true},
 };
@@ -131,8 +135,10 @@ TEST_P(LrzszInteropTest, TheFileArrivesWhole) {
   session.StartPeer(std::string(c.peer) + (named ? " " + name : "") +
                     " <{line} >{line} 2>peer-stderr.txt");
 
-  EXPECT_EQ(session.WaitPeer(kPeerLimit), 0) << session.dir.Read("peer/peer-stderr.txt");
-  EXPECT_EQ(session.WaitKvt(kKvtLimit), 0) << "CLOSE ends kvt\n" << session.KvtReport();
+  const int peer_status = session.WaitPeer(kPeerLimit);
+  const int kvt_status = session.WaitKvt(kKvtLimit);
+  EXPECT_EQ(peer_status, 0) << session.dir.Read("peer/peer-stderr.txt") << session.KvtReport();
+  EXPECT_EQ(kvt_status, 0) << "CLOSE ends kvt\n" << session.KvtReport();
   const std::string received = session.dir.Read(c.kvt_sends ? "peer/" + name : "kvt/" + name);
   EXPECT_EQ(received.size(), data.size());
   EXPECT_TRUE(received == data) << "the received file differs from the one sent";

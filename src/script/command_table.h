@@ -12,6 +12,7 @@
 #include "script/handler_contract.h"
 #include "script/line_commands.h"
 #include "script/register_commands.h"
+#include "script/time_commands.h"
 #include "script/transfer_commands.h"
 
 namespace kvt {
@@ -197,7 +198,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Jumps to the LABEL line.
     {kCmdGoto, "GOTO", &kGotoHandler, kOperand},
     // Pauses n seconds (0: about half a second).
-    {kCmdTime, "TIME", &kNotBuilt, kOperand},
+    {kCmdTime, "TIME", &kTimeHandler, kOperand},
     // Compares two numbers; false skips the next line.
     {kCmdIfm, "IFM", &kIfmHandler, kOperand},
     // True when received text contains the text; false skips the next line.
@@ -247,13 +248,13 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Declares a T register; no effect when run.
     {kCmdTimem, "TIMEM", &kDeclarationHandler, kRegisterDeclaration},
     // Sets a T register to now or to given values.
-    {kCmdSettime, "SETTIME", &kNotBuilt, kOperand},
+    {kCmdSettime, "SETTIME", &kSettimeHandler, kOperand},
     // Shows a T register with Japanese unit labels.
-    {kCmdDisptime, "DISPTIME", &kNotBuilt, kNameThenSemicolon},
+    {kCmdDisptime, "DISPTIME", &kDisptimeHandler, kNameThenSemicolon},
     // Adds a duration to a T register.
-    {kCmdAddtime, "ADDTIME", &kNotBuilt, kOperand},
+    {kCmdAddtime, "ADDTIME", &kAddtimeHandler, kOperand},
     // True when the first time is later; false skips the next line.
-    {kCmdCmptime, "CMPTIME", &kNotBuilt, kOperand},
+    {kCmdCmptime, "CMPTIME", &kCmptimeHandler, kOperand},
     // True when a key was pressed (within n seconds); key into WM.
     {kCmdIfinkey, "IFINKEY", &kIfinkeyHandler, kOperand},
     // Forgets a pressed key.
@@ -261,7 +262,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // True when received text has settled; false skips the next line.
     {kCmdIfinrs, "IFINRS", &kNotBuilt, kBare},
     // Seconds from the first to the second time into an M register.
-    {kCmdSubtime, "SUBTIME", &kNotBuilt, kOperand},
+    {kCmdSubtime, "SUBTIME", &kSubtimeHandler, kOperand},
     // Appends the second WM register to the first.
     {kCmdAddwm, "ADDWM", &kAddwmHandler, kOperand},
     // Removes bytes below 20h (text filter).
@@ -339,7 +340,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Local echo off.
     {kCmdLecbkoff, "LECBKOFF", &kNotBuilt, kBare},
     // Two-digit fields of a T register into a WM register.
-    {kCmdWstime, "WSTIME", &kNotBuilt, kOperand},
+    {kCmdWstime, "WSTIME", &kWstimeHandler, kOperand},
     // Opens a file for reading on channel B.
     {kCmdFilupstb, "FILUPSTB", &kNotBuilt, kOperand},
     // As FILRDWM on channel B.
@@ -355,7 +356,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Sets the quiet time that settles received text (hundredths of a second).
     {kCmdRssti, "RSSTI", &kNotBuilt, kOperand},
     // Day of the week into an M register.
-    {kCmdWeek, "WEEK", &kNotBuilt, kOperand},
+    {kCmdWeek, "WEEK", &kWeekHandler, kOperand},
     // Runs a DOS command.
     {kCmdExe, "EXE", &kNotBuilt, kOperand},
     // Resumes writing to the download file.
@@ -395,9 +396,9 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Reads a line typed by the remote side into a WM register.
     {kCmdRsinwm, "RSINWM", &kNotBuilt, kOperand},
     // Accepted and ignored.
-    {kCmdTimdspst, "TIMDSPST", &kNotBuilt, kBare},
+    {kCmdTimdspst, "TIMDSPST", &kTimdspHandler, kBare},
     // Accepted and ignored.
-    {kCmdTimdspend, "TIMDSPEND", &kNotBuilt, kBare},
+    {kCmdTimdspend, "TIMDSPEND", &kTimdspHandler, kBare},
     // As IFW with wildcards.
     {kCmdWifw, "WIFW", &kIfwHandler, kOperand},
     // As WAITW with wildcards.

@@ -199,8 +199,8 @@ Outcome RunDisptime(System& sys, const DisptimeOperand& o) {
 }
 
 // WSTIME's letters as bits, in the order the fields are written.
-constexpr char kFieldLetters[] = "YMDHI";
 constexpr int kMostLetters = 5;
+constexpr std::array<std::uint8_t, kMostLetters> kFieldLetters{'Y', 'M', 'D', 'H', 'I'};
 struct WstimeOperand {
   int text = 0;
   int time = 0;
@@ -215,9 +215,9 @@ std::optional<WstimeOperand> ParseWstime(System& sys) {
   WstimeOperand o{*text, *time};
   int letters = 0;
   for (std::uint8_t c = NextByte(sys); c != 0; c = NextByte(sys)) {
-    int k = 0;
-    while (kFieldLetters[k] != 0 && kFieldLetters[k] != c) ++k;
-    if (kFieldLetters[k] == 0 || ++letters > kMostLetters) return std::nullopt;
+    std::size_t k = 0;
+    while (k < kFieldLetters.size() && kFieldLetters[k] != c) ++k;
+    if (k == kFieldLetters.size() || ++letters > kMostLetters) return std::nullopt;
     o.fields = static_cast<std::uint8_t>(o.fields | 1 << k);
   }
   if (letters == 0) return std::nullopt;

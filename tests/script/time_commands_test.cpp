@@ -120,7 +120,8 @@ TEST(TimeCommandsTest, SettimeAloneAndWeekReadTheHostsDate) {
   EXPECT_EQ(b.T(kS).minute, local.tm_min);
   EXPECT_EQ(b.M(1), local.tm_wday);
   // A day later the weekday has moved on by one.
-  b.clock.Advance(24 * 3600 * host::kSecond);
+  constexpr host::Nanos kDay = 86'400 * host::kSecond;
+  b.clock.Advance(kDay);
   ASSERT_EQ(b.Run("WEEK", "N"), 0);
   EXPECT_EQ(b.M(1), (local.tm_wday + 1) % 7);
 }

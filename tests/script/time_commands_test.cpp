@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/terminal_loop.h"
+#include "script/loader_bench.h"
 #include "script/script_bench.h"
 
 namespace kvt::testing {
@@ -343,6 +344,34 @@ TEST(TimeCommandsTest, InCheckModeNothingChangesOrWaits) {
   EXPECT_EQ(b.sys.script.registers.t[0].year, before.t[0].year);
   EXPECT_EQ(b.sys.script.registers.m, before.m);
   EXPECT_EQ(b.Row(0), "");
+}
+
+// A program as a user writes it, through the loader and its check pass:
+// the time at the year's end, forty minutes on, the seconds between, and
+// which of the two is later.
+TEST(TimeCommandsTest, AProgramMeasuresAcrossTheYearEnd) {
+  LoaderBench b;
+  b.LoadAtStartup(
+      "TIMEM \"START\"\r\n"
+      "TIMEM \"LATER\"\r\n"
+      "MEM \"SECS\"\r\n"
+      "SETTIME \"START,#2023,#12,#31,#23,#30\"\r\n"
+      "SETTIME \"LATER,#2023,#12,#31,#23,#30\"\r\n"
+      "ADDTIME \"LATER,#0,#0,#40\"\r\n"
+      "SUBTIME \"START,LATER,SECS\"\r\n"
+      "PRINTM \"SECS\"\r\n"
+      "CMPTIME \"LATER,START\"\r\n"
+      "DISPTIME \"LATER\"\r\n"
+      "DISPTIME \"START\"\r\n"
+      "END \"0\"\r\n");
+  ASSERT_TRUE(b.running());
+  const int row = b.sys.console.cursor.row;
+  b.RunSteps(50);
+  EXPECT_FALSE(b.running());
+  EXPECT_EQ(b.Row(row), "2400");
+  EXPECT_EQ(b.Row(row + 1), "2024 \x94\x4e 1 \x8c\x8e 1 \x93\xfa 0 \x8e\x9e 10 \x95\xaa");
+  EXPECT_EQ(b.Row(row + 2), "2023 \x94\x4e 12 \x8c\x8e 31 \x93\xfa 23 \x8e\x9e 30 \x95\xaa");
+  EXPECT_EQ(b.sys.script.registers.t[0].year, 0) << "cleared at the end";
 }
 
 // Turns of the terminal loop until the program ends; the time it took.

@@ -384,18 +384,29 @@ host::Nanos RunToEnd(ScriptBench& b) {
   return b.clock.Peek() - start;
 }
 
-TEST(TimeCommandsTest, TimeZeroPausesAboutHalfASecondAndReceivedBytesAreShown) {
+TEST(TimeCommandsTest, TimeZeroPausesAboutHalfASecondAndLosesNothingThatArrives) {
   TimeBench b;
   b.Add("TIME", "0");
   b.Add("TIMDSPST");
   b.Add("TIMDSPEND");
   b.Add("END", "0");
   b.Start();
-  b.Receive("seen");
-  const host::Nanos took = RunToEnd(b);
+  for (int n = 0; n < 10 && b.sys.script.program_counter < 5; ++n) RunStep(b.sys);
+  ASSERT_EQ(b.sys.script.program_counter, 5) << "at TIME";
+  // More than the UART's FIFO holds arrives in the middle of the pause.
+  const std::string text(60, 'r');
+  b.line.Arrive(b.clock.Peek() + 200 * host::kMilli, text);
+  const host::Nanos start = b.clock.Peek();
+  RunStep(b.sys);
+  const host::Nanos took = b.clock.Peek() - start;
   EXPECT_GE(took, 500 * host::kMilli);
   EXPECT_LE(took, 600 * host::kMilli);
-  EXPECT_EQ(b.Row(0), "seen");
+  EXPECT_EQ(b.sys.script.program_counter, 6);
+  RunToEnd(b);
+  // The terminal shows what the ring kept, on the turns after the end.
+  for (int n = 0; n < 100 && TerminalTurn(b.sys); ++n) {
+  }
+  EXPECT_EQ(b.Row(0), text);
 }
 
 TEST(TimeCommandsTest, TimeNWaitsNMinusOneToNSecondsWhileTheTerminalShowsWhatArrives) {

@@ -10,8 +10,10 @@
 #include "script/console_commands.h"
 #include "script/control_commands.h"
 #include "script/handler_contract.h"
+#include "script/input_commands.h"
 #include "script/line_commands.h"
 #include "script/register_commands.h"
+#include "script/screen_commands.h"
 #include "script/transfer_commands.h"
 
 namespace kvt {
@@ -239,9 +241,9 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Clears the received text.
     {kCmdInrst, "INRST", &kNotBuilt, kBare},
     // Line input from the keyboard into a WM register.
-    {kCmdInputwm, "INPUTWM", &kNotBuilt, kOperand},
+    {kCmdInputwm, "INPUTWM", &kInputwmHandler, kOperand},
     // Number input from the keyboard into an M register.
-    {kCmdInputm, "INPUTM", &kNotBuilt, kOperand},
+    {kCmdInputm, "INPUTM", &kInputmHandler, kOperand},
     // Beeps.
     {kCmdBz, "BZ", &kBzHandler, kBare},
     // Declares a T register; no effect when run.
@@ -287,7 +289,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Keys typed are sent on the line again.
     {kCmdKeyrson, "KEYRSON", &kNotBuilt, kBare},
     // Accepted and ignored.
-    {kCmdLprnwm, "LPRNWM", &kNotBuilt, kNameThenSemicolon},
+    {kCmdLprnwm, "LPRNWM", &kLprnwmHandler, kNameThenSemicolon},
     // Text upload of the file.
     {kCmdUpld, "UPLD", &kUpldHandler, kOperand},
     // Accepted and ignored.
@@ -299,7 +301,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Pauses writing to the download file.
     {kCmdFildnoff, "FILDNOFF", &kNotBuilt, kBare},
     // Clears the current window.
-    {kCmdCls, "CLS", &kNotBuilt, kBare},
+    {kCmdCls, "CLS", &kClsHandler, kBare},
     // Opens a file for reading on channel A.
     {kCmdFilupst, "FILUPST", &kNotBuilt, kOperand},
     // Closes channel A.
@@ -321,7 +323,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Received data is shown again.
     {kCmdInrson, "INRSON", &kNotBuilt, kBare},
     // Moves the cursor inside the current window.
-    {kCmdLocate, "LOCATE", &kNotBuilt, kNameThenSemicolon},
+    {kCmdLocate, "LOCATE", &kLocateHandler, kNameThenSemicolon},
     // Waits up to n seconds for a key; key into WM; time-out skips the next line.
     {kCmdTiminkey, "TIMINKEY", &kIfinkeyHandler, kOperand},
     // A LF is sent after every CR sent.
@@ -383,7 +385,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Draws a framed window with a title.
     {kCmdWinddsp, "WINDDSP", &kNotBuilt, kOperand},
     // Sets the text colour 0 to 7.
-    {kCmdColor, "COLOR", &kNotBuilt, kOperand},
+    {kCmdColor, "COLOR", &kColorHandler, kOperand},
     // 1 when a WM register begins with a double-byte character.
     {kCmdKnjchk, "KNJCHK", &kKnjchkHandler, kOperand},
     // Skips n lines of channel A; 0 goes back to the start.

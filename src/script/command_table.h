@@ -15,6 +15,7 @@
 #include "script/register_commands.h"
 #include "script/screen_commands.h"
 #include "script/transfer_commands.h"
+#include "script/window_commands.h"
 
 namespace kvt {
 
@@ -353,7 +354,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Binary download with protocol p.
     {kCmdBindn, "BINDN", &kBindnHandler, kOperand},
     // Sets the current window, optional frame and background.
-    {kCmdWind, "WIND", &kNotBuilt, kOperand},
+    {kCmdWind, "WIND", &kWindHandler, kOperand},
     // Sets the quiet time that settles received text (hundredths of a second).
     {kCmdRssti, "RSSTI", &kNotBuilt, kOperand},
     // Day of the week into an M register.
@@ -383,7 +384,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Pop-up menu from a text file; jumps by the choice.
     {kCmdKvmenu, "KVMENU", &kNotBuilt, kOperand},
     // Draws a framed window with a title.
-    {kCmdWinddsp, "WINDDSP", &kNotBuilt, kOperand},
+    {kCmdWinddsp, "WINDDSP", &kWinddspHandler, kOperand},
     // Sets the text colour 0 to 7.
     {kCmdColor, "COLOR", &kColorHandler, kOperand},
     // 1 when a WM register begins with a double-byte character.

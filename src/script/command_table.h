@@ -12,6 +12,7 @@
 #include "script/handler_contract.h"
 #include "script/input_commands.h"
 #include "script/line_commands.h"
+#include "script/menu_command.h"
 #include "script/register_commands.h"
 #include "script/screen_commands.h"
 #include "script/transfer_commands.h"
@@ -382,7 +383,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Lets the user pick a backlog line into a WM register.
     {kCmdBlset, "BLSET", &kNotBuilt, kOperand},
     // Pop-up menu from a text file; jumps by the choice.
-    {kCmdKvmenu, "KVMENU", &kNotBuilt, kOperand},
+    {kCmdKvmenu, "KVMENU", &kKvmenuHandler, kOperand},
     // Draws a framed window with a title.
     {kCmdWinddsp, "WINDDSP", &kWinddspHandler, kOperand},
     // Sets the text colour 0 to 7.

@@ -10,6 +10,7 @@
 #include "platform/file_slots.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
+#include "script/spelled_operand.h"
 
 namespace kvt {
 
@@ -30,19 +31,6 @@ struct Menu {
   std::uint8_t colour = 0;
   std::uint8_t position = 0;
 };
-
-// A number of one or two digits at text[at], ended by "-".
-bool ReadNumber(const std::uint8_t* text, int& at, int& value) {
-  int digits = 0;
-  value = 0;
-  while (text[at] >= '0' && text[at] <= '9') {
-    if (++digits > 2) return false;
-    value = value * 10 + (text[at++] - '0');
-  }
-  if (digits == 0 || text[at] != '-') return false;
-  ++at;
-  return true;
-}
 
 // The file name up to the first "-", a "," and up to three digits in it
 // giving the first line, then the four numbers.
@@ -68,7 +56,9 @@ std::optional<Menu> ReadMenu(const std::uint8_t* text) {
   ++at;
   std::array<int, 4> values{};
   for (int& value : values) {
-    if (!ReadNumber(text, at, value)) return std::nullopt;
+    const std::optional<int> field = ReadShortField(text, at, '-');
+    if (!field) return std::nullopt;
+    value = *field;
   }
   const auto [rows, current, colour, position] = values;
   if (rows < 1 || rows > kMenuItemCount || current < 1 || current > rows ||
@@ -82,25 +72,8 @@ std::optional<Menu> ReadMenu(const std::uint8_t* text) {
   return menu;
 }
 
-struct MenuSource {
-  int reg = 0;  // 0: the operand holds the text
-};
-
-const std::uint8_t* OperandText(const System& sys) {
-  return &sys.script.image.buffer[sys.script.parse_position + 1];
-}
-
-// The "$" form's register is read when the command runs.
-std::optional<MenuSource> ParseMenuSource(System& sys) {
-  if (CurrentByte(sys) == 0) return std::nullopt;
-  if (PeekByte(sys) == '$') {
-    NextByte(sys);
-    const std::optional<int> reg = ParseRegister(sys, DeclarationKind::kWmem);
-    if (!reg || CurrentByte(sys) != 0) return std::nullopt;
-    return MenuSource{*reg};
-  }
-  if (!ReadMenu(OperandText(sys))) return std::nullopt;
-  return MenuSource{0};
+bool IsMenu(const std::uint8_t* text) {
+  return ReadMenu(text).has_value();
 }
 
 // Cuts the file into menu lines: a line ends at CR or when it is full;
@@ -183,9 +156,8 @@ int Choose(System& sys, const Menu& menu) {
   }
 }
 
-Outcome RunKvmenu(System& sys, const MenuSource& source) {
-  const std::uint8_t* text = source.reg != 0 ? WmRegister(sys, source.reg) : OperandText(sys);
-  const std::optional<Menu> menu = ReadMenu(text);
+Outcome RunKvmenu(System& sys, const SpelledOperand& source) {
+  const std::optional<Menu> menu = ReadMenu(SpelledText(sys, source));
   if (!menu) return StepFail();
   const bool was_hidden = sys.console.cursor_hidden;
   HideCursor(sys);
@@ -206,6 +178,6 @@ Outcome RunKvmenu(System& sys, const MenuSource& source) {
 }  // namespace
 
 constinit const CommandHandler kKvmenuHandler =
-    MakeHandler<MenuSource, ParseMenuSource, RunKvmenu>();
+    MakeHandler<SpelledOperand, ParseSpelledOperand<IsMenu>, RunKvmenu>();
 
 }  // namespace kvt

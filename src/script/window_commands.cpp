@@ -8,6 +8,7 @@
 #include "core/system.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
+#include "script/spelled_operand.h"
 
 namespace kvt {
 
@@ -16,25 +17,6 @@ namespace {
 constexpr int kColourCount = 8;
 constexpr int kLastRow = kScreenRows - 1;  // the terminal's rows end above the status row
 constexpr int kLastColumn = kScreenColumns;
-
-// A field of one or two decimal digits at text[at], ended by the given
-// byte: its value and the position after the ending byte, or none.
-struct Field {
-  int value = 0;
-  int next = 0;
-};
-
-std::optional<Field> ReadShortField(const std::uint8_t* text, int at, std::uint8_t end) {
-  int digits = 0;
-  int value = 0;
-  while (text[at] >= '0' && text[at] <= '9') {
-    if (++digits > 2) return std::nullopt;
-    value = value * 10 + (text[at] - '0');
-    ++at;
-  }
-  if (digits == 0 || text[at] != end) return std::nullopt;
-  return Field{value, at + 1};
-}
 
 // WIND: the window counted from 1, and its frame and background colours.
 struct TextWindow {
@@ -54,10 +36,9 @@ std::optional<TextWindow> ParseTextWindow(System& sys) {
   std::array<int, kWindowFields> values{};
   int at = 1;
   for (int i = 0; i < kWindowFields; ++i) {
-    const std::optional<Field> field = ReadShortField(text, at, i + 1 < kWindowFields ? ',' : 0);
+    const std::optional<int> field = ReadShortField(text, at, i + 1 < kWindowFields ? ',' : 0);
     if (!field) return std::nullopt;
-    values[i] = field->value;
-    at = field->next;
+    values[i] = *field;
   }
   // A coordinate written as 0 counts as the first row or column.
   for (int i = 0; i < 4; ++i) values[i] = std::max(values[i], 1);
@@ -121,12 +102,7 @@ Outcome RunWind(System& sys, const TextWindow& w) {
   return StepDone();
 }
 
-// WINDDSP: a box of three rows with a title, written in the operand or in
-// a WM register.
-struct BoxSource {
-  int reg = 0;  // 0: the operand holds the text
-};
-
+// WINDDSP: a box of three rows with a title.
 struct Box {
   int title_length = 0;
   int row = 0;
@@ -148,10 +124,9 @@ std::optional<Box> ReadBox(const std::uint8_t* text) {
   std::array<int, 5> values{};
   int at = box.title_length + 1;
   for (int& value : values) {
-    const std::optional<Field> field = ReadShortField(text, at, '-');
+    const std::optional<int> field = ReadShortField(text, at, '-');
     if (!field) return std::nullopt;
-    value = field->value;
-    at = field->next;
+    value = *field;
   }
   box.row = values[0];
   box.column = values[1];
@@ -167,26 +142,12 @@ std::optional<Box> ReadBox(const std::uint8_t* text) {
   return box;
 }
 
-const std::uint8_t* OperandText(const System& sys) {
-  return &sys.script.image.buffer[sys.script.parse_position + 1];
+bool IsBox(const std::uint8_t* text) {
+  return ReadBox(text).has_value();
 }
 
-// The "$" form names a register whose text is read when the command runs;
-// the written form is read whole here.
-std::optional<BoxSource> ParseBoxSource(System& sys) {
-  if (CurrentByte(sys) == 0) return std::nullopt;
-  if (PeekByte(sys) == '$') {
-    NextByte(sys);
-    const std::optional<int> reg = ParseRegister(sys, DeclarationKind::kWmem);
-    if (!reg || CurrentByte(sys) != 0) return std::nullopt;
-    return BoxSource{*reg};
-  }
-  if (!ReadBox(OperandText(sys))) return std::nullopt;
-  return BoxSource{0};
-}
-
-Outcome RunWinddsp(System& sys, const BoxSource& source) {
-  const std::uint8_t* text = source.reg != 0 ? WmRegister(sys, source.reg) : OperandText(sys);
+Outcome RunWinddsp(System& sys, const SpelledOperand& source) {
+  const std::uint8_t* text = SpelledText(sys, source);
   const std::optional<Box> box = ReadBox(text);
   if (!box) return StepFail();
   std::uint8_t* title = sys.script.text_work.data();
@@ -206,6 +167,6 @@ Outcome RunWinddsp(System& sys, const BoxSource& source) {
 
 constinit const CommandHandler kWindHandler = MakeHandler<TextWindow, ParseTextWindow, RunWind>();
 constinit const CommandHandler kWinddspHandler =
-    MakeHandler<BoxSource, ParseBoxSource, RunWinddsp>();
+    MakeHandler<SpelledOperand, ParseSpelledOperand<IsBox>, RunWinddsp>();
 
 }  // namespace kvt

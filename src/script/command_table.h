@@ -10,10 +10,14 @@
 #include "script/console_commands.h"
 #include "script/control_commands.h"
 #include "script/handler_contract.h"
+#include "script/input_commands.h"
 #include "script/line_commands.h"
+#include "script/menu_command.h"
 #include "script/register_commands.h"
+#include "script/screen_commands.h"
 #include "script/time_commands.h"
 #include "script/transfer_commands.h"
+#include "script/window_commands.h"
 
 namespace kvt {
 
@@ -240,9 +244,9 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Clears the received text.
     {kCmdInrst, "INRST", &kNotBuilt, kBare},
     // Line input from the keyboard into a WM register.
-    {kCmdInputwm, "INPUTWM", &kNotBuilt, kOperand},
+    {kCmdInputwm, "INPUTWM", &kInputwmHandler, kOperand},
     // Number input from the keyboard into an M register.
-    {kCmdInputm, "INPUTM", &kNotBuilt, kOperand},
+    {kCmdInputm, "INPUTM", &kInputmHandler, kOperand},
     // Beeps.
     {kCmdBz, "BZ", &kBzHandler, kBare},
     // Declares a T register; no effect when run.
@@ -288,7 +292,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Keys typed are sent on the line again.
     {kCmdKeyrson, "KEYRSON", &kNotBuilt, kBare},
     // Accepted and ignored.
-    {kCmdLprnwm, "LPRNWM", &kNotBuilt, kNameThenSemicolon},
+    {kCmdLprnwm, "LPRNWM", &kLprnwmHandler, kNameThenSemicolon},
     // Text upload of the file.
     {kCmdUpld, "UPLD", &kUpldHandler, kOperand},
     // Accepted and ignored.
@@ -300,7 +304,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Pauses writing to the download file.
     {kCmdFildnoff, "FILDNOFF", &kNotBuilt, kBare},
     // Clears the current window.
-    {kCmdCls, "CLS", &kNotBuilt, kBare},
+    {kCmdCls, "CLS", &kClsHandler, kBare},
     // Opens a file for reading on channel A.
     {kCmdFilupst, "FILUPST", &kNotBuilt, kOperand},
     // Closes channel A.
@@ -322,7 +326,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Received data is shown again.
     {kCmdInrson, "INRSON", &kNotBuilt, kBare},
     // Moves the cursor inside the current window.
-    {kCmdLocate, "LOCATE", &kNotBuilt, kNameThenSemicolon},
+    {kCmdLocate, "LOCATE", &kLocateHandler, kNameThenSemicolon},
     // Waits up to n seconds for a key; key into WM; time-out skips the next line.
     {kCmdTiminkey, "TIMINKEY", &kIfinkeyHandler, kOperand},
     // A LF is sent after every CR sent.
@@ -352,7 +356,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Binary download with protocol p.
     {kCmdBindn, "BINDN", &kBindnHandler, kOperand},
     // Sets the current window, optional frame and background.
-    {kCmdWind, "WIND", &kNotBuilt, kOperand},
+    {kCmdWind, "WIND", &kWindHandler, kOperand},
     // Sets the quiet time that settles received text (hundredths of a second).
     {kCmdRssti, "RSSTI", &kNotBuilt, kOperand},
     // Day of the week into an M register.
@@ -380,11 +384,11 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Lets the user pick a backlog line into a WM register.
     {kCmdBlset, "BLSET", &kNotBuilt, kOperand},
     // Pop-up menu from a text file; jumps by the choice.
-    {kCmdKvmenu, "KVMENU", &kNotBuilt, kOperand},
+    {kCmdKvmenu, "KVMENU", &kKvmenuHandler, kOperand},
     // Draws a framed window with a title.
-    {kCmdWinddsp, "WINDDSP", &kNotBuilt, kOperand},
+    {kCmdWinddsp, "WINDDSP", &kWinddspHandler, kOperand},
     // Sets the text colour 0 to 7.
-    {kCmdColor, "COLOR", &kNotBuilt, kOperand},
+    {kCmdColor, "COLOR", &kColorHandler, kOperand},
     // 1 when a WM register begins with a double-byte character.
     {kCmdKnjchk, "KNJCHK", &kKnjchkHandler, kOperand},
     // Skips n lines of channel A; 0 goes back to the start.

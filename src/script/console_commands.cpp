@@ -43,6 +43,11 @@ Outcome RunPrintm(System& sys, const ShownRegister& shown) {
   return StepDone();
 }
 
+// The printer is not there: the register is only checked.
+Outcome RunLprnwm(System&, const ShownRegister&) {
+  return StepDone();
+}
+
 Outcome RunBz(System& sys, const NoOperand&) {
   Beep(sys);
   return StepDone();
@@ -56,6 +61,8 @@ constinit const CommandHandler kPrintwmHandler =
     MakeHandler<ShownRegister, ParseShownRegister<DeclarationKind::kWmem>, RunPrintwm>();
 constinit const CommandHandler kPrintmHandler =
     MakeHandler<ShownRegister, ParseShownRegister<DeclarationKind::kMem>, RunPrintm>();
+constinit const CommandHandler kLprnwmHandler =
+    MakeHandler<ShownRegister, ParseShownRegister<DeclarationKind::kWmem>, RunLprnwm>();
 constinit const CommandHandler kBzHandler = MakeHandler<NoOperand, ParseNoOperand, RunBz>();
 
 }  // namespace kvt

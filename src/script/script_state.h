@@ -99,6 +99,12 @@ struct LoaderFlags {
 // while the command waits so that later turns act on it without reading
 // it again. Holds one small trivially copyable struct at a time.
 inline constexpr std::size_t kKeptOperandSize = 32;
+
+// The pop-up menu of a program: at most this many items of kMenuItemLength
+// characters.
+inline constexpr int kMenuItemCount = 21;
+inline constexpr int kMenuItemLength = 20;
+inline constexpr int kMenuItemStride = kMenuItemLength + 1;
 inline constexpr std::size_t kKeptOperandAlignment = 8;
 struct KeptOperand {
   template <typename Operand>
@@ -134,6 +140,8 @@ struct ScriptState {
   std::array<std::uint8_t, kScriptBufferSize> text_work{};  // ParseText's result, scratch
   std::array<std::uint8_t, kScriptBufferSize> token{};      // ParseName's result
   std::uint16_t token_origin = 0;  // buffer offset of the name ParseName last read
+  // KVMENU's items, each zero-terminated, kMenuItemStride bytes apart.
+  std::array<std::uint8_t, std::size_t{kMenuItemCount} * kMenuItemStride> menu_items{};
   DeclarationCache declarations;
   ScriptRegisters registers;
   LoaderFlags loader;

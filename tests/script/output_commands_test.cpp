@@ -141,7 +141,8 @@ TEST_F(OutputTest, InCheckModeNothingIsShownOrSent) {
                                          {"PRINTWM", "W"},
                                          {"PRINTM", "N"},
                                          {"SENDWM", "W"},
-                                         {"SENDM", "N,A"}}) {
+                                         {"SENDM", "N,A"},
+                                         {"LPRNWM", "W;"}}) {
     SCOPED_TRACE(keyword);
     EXPECT_EQ(b.Call(b.Add(keyword, operand), true), 0);
   }

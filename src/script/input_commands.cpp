@@ -176,6 +176,12 @@ Outcome RunInputm(System& sys, const RegisterOperand& target) {
       MRegister(sys, target.reg) = value.value;
       return StepDone();
     }
+    // The refused text is blanked, so what the user types next is all
+    // that shows in the field.
+    std::uint8_t blanks[kDecimalFieldWidth + 2] = {};
+    for (int i = 0; i < length; ++i) blanks[i] = ' ';
+    SetCursor(sys, start.row, start.column);
+    PrintString(sys, blanks);
     SetCursor(sys, start.row, start.column);
   }
 }

@@ -76,8 +76,10 @@ bool IsMenu(const std::uint8_t* text) {
   return ReadMenu(text).has_value();
 }
 
-// Cuts the file into menu lines: a line ends at CR or when it is full;
-// control bytes are dropped; Ctrl-Z or the end of the file ends it. The
+// Cuts the file into menu lines: a line ends at CR or when it is full (a
+// CR right after a full line ends that same line, so a physical line of
+// exactly the item width is one item, not one and an empty one); control
+// bytes are dropped; Ctrl-Z or the end of the file ends it. The
 // title goes into the file name record, the items into the menu buffer.
 class MenuReader {
  public:
@@ -91,10 +93,15 @@ class MenuReader {
       if (read.result != 0) return false;
       if (read.count == 0 || b == kCtrlZ) return length_ > 0 && line_ == LastLine();
       if (b == '\r') {
-        EndLine();
+        if (!ended_full_) EndLine();
+        ended_full_ = false;
       } else if (b >= 0x20) {
+        ended_full_ = false;
         Put(b);
-        if (length_ == kMenuItemLength) EndLine();
+        if (length_ == kMenuItemLength) {
+          EndLine();
+          ended_full_ = true;
+        }
       }
       if (line_ > LastLine()) return true;
     }
@@ -125,6 +132,7 @@ class MenuReader {
   const Menu& menu_;
   int line_ = 1;
   std::uint8_t length_ = 0;
+  bool ended_full_ = false;  // the last line ended by filling up
 };
 
 bool LoadMenu(System& sys, const Menu& menu) {

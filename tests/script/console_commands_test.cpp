@@ -138,6 +138,8 @@ TEST_F(ConsoleTest, InputmAsksAgainAtTheSamePlaceUntilItIsANumber) {
     EXPECT_EQ(t.b.sys.console.cursor.row, 1);
     EXPECT_EQ(t.b.sys.console.cursor.column, 0);
     EXPECT_EQ(t.b.Row(0).substr(0, 2), "ab") << "the input starts at the cursor";
+    const std::string last = c.typed.substr(c.typed.rfind('\r') + 1);
+    EXPECT_EQ(t.b.Row(0), "ab" + last) << "only the accepted input shows in the field";
   }
 }
 

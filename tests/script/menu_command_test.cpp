@@ -86,6 +86,11 @@ TEST_F(MenuTest, MenuLinesAreCutAtTwentyCharactersAndStartAtLineN) {
   EXPECT_EQ(Item(3), "x") << "control bytes dropped, Ctrl-Z ends the file";
   EXPECT_EQ(b.Text(0, 23, 5), "Title") << "position 2 starts at column 24";
   EXPECT_EQ(below, 1);
+
+  dir.Write("M.TXT", "Title\r\n12345678901234567890\r\nnext\r\n");
+  EXPECT_EQ(RunMenu("M.TXT-2-1-4-1-", {kKeyEnter}, below), 0);
+  EXPECT_EQ(Item(1), "12345678901234567890");
+  EXPECT_EQ(Item(2), "next") << "a line of exactly twenty characters is one item";
 }
 
 TEST_F(MenuTest, FailsOnAFaultyOperandOrFile) {

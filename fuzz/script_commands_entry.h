@@ -13,7 +13,8 @@
 // and the program is loaded again without the check pass and run turn by
 // turn of the terminal loop on the fake line and the fake clock, the rest
 // of the input choosing what arrives on the line, which keys are typed
-// and how far the clock moves between turns.
+// and how far the clock moves between turns. A program that ends on a
+// failing command starts again behind it, so every command gets its run.
 //
 // Returns nullptr when every check held, else what went wrong. The checks:
 // a command that passes check mode changes nothing; a command that fails
@@ -519,20 +520,35 @@ inline const char* RunScriptCommandsInput(const std::uint8_t* data, std::size_t 
       // Taken as each command begins: a command that waits changes
       // nothing before it ends.
       Settings before(sys);
+      std::uint16_t at = 0;
       for (int turn = 0; turn < kMaxTurns && sys.terminal.program_running == 1; ++turn) {
         Happen(in, clock, line, keys);
-        if (sys.script.current_command == 0) before = Settings(sys);
+        if (sys.script.current_command == 0) {
+          before = Settings(sys);
+          at = sys.script.program_counter;
+        }
         guard.limit = clock.Peek() + TimeGuard::kLongestTurn;
         if (!TerminalTurn(sys)) machine.Idle();
         problem = ImpossibleState(sys);
-        if (problem == nullptr && keep && sys.script.error == 1 &&
-            sys.terminal.program_running == 0) {
+        if (problem != nullptr) break;
+        if (sys.terminal.program_running == 1 || sys.script.error != 1) continue;
+        if (keep) {
           if (const char* what = SettingsChange(before, Settings(sys), true)) {
-            std::fprintf(stderr, "a failing command changed %s\n", what);
+            std::fprintf(
+                stderr, "%s failed and changed %s\n",
+                FindCommand(sys.script.image.buffer[sys.script.image.line_table[at]])->keyword,
+                what);
             problem = "a failing command changed something";
+            break;
           }
         }
-        if (problem != nullptr) break;
+        // The program ended on a failure: it starts again behind the
+        // failing command, so the commands after it run too.
+        if (at + 1 < sys.script.image.count) {
+          sys.script.error = 0;
+          sys.script.program_counter = static_cast<std::uint16_t>(at + 1);
+          sys.terminal.program_running = 1;
+        }
       }
     }
   } catch (const std::runtime_error&) {

@@ -21,8 +21,8 @@
 // changes no register, window or setting; after every turn the cursor is on
 // the screen and inside the current window, the windows lie on the screen,
 // the registers, the received text and the GOSUB stack are within their
-// sizes, a running program's counter is inside the program, and no file is
-// left open.
+// sizes, a running program's counter is inside the program, the UART runs
+// as the line settings say, and no file is left open.
 #pragma once
 
 #include <algorithm>
@@ -48,6 +48,7 @@
 #include "script/command_table.h"
 #include "script/interpreter.h"
 #include "script/program_loader.h"
+#include "serial/line_settings.h"
 #include "serial/uart_driver.h"
 
 namespace kvt::fuzz {
@@ -188,16 +189,32 @@ class ProgramWriter {
     const std::uint8_t shape = in_.Next();
     static constexpr std::array<char, 4> kSeparators = {',', '-', ';', 0};
     const char separator = kSeparators[shape % kSeparators.size()];
-    const int items = shape / 4 % 12;
+    const int items = shape / 4 % 8;
     std::string operand;
     for (int i = 0; i < items; ++i) {
       if (i > 0 && separator != 0) operand.push_back(separator);
-      operand += Item();
+      operand += (shape & 0x20) != 0 ? SoundItem() : Item();
     }
     // Some operands run to the longest line.
     if ((shape & 0xC0) == 0xC0) operand.append(room, 'Z');
     if (operand.size() > room) operand.resize(room);
     return operand;
+  }
+
+  // An item most commands take: a declared name, a value or a letter.
+  std::string SoundItem() {
+    static constexpr std::array<const char*, 6> kDeclared = {"N", "V", "W", "X", "S", "E"};
+    const std::uint8_t kind = in_.Next();
+    switch (kind % 4) {
+      case 0:
+        return kDeclared[in_.Next() % kDeclared.size()];
+      case 1:
+        return std::string("#") + Number();
+      case 2:
+        return Number();
+      default:
+        return std::string(1, kLetters[in_.Next() % kLetters.size()]);
+    }
   }
 
   InputBytes& in_;
@@ -317,7 +334,7 @@ inline int DaysInMonth(int year, int month) {
 }
 
 // The states no command may leave behind.
-inline const char* ImpossibleState(System& sys) {
+inline const char* ImpossibleState(System& sys, const host::FakeLine& wire) {
   const ConsoleState& con = sys.console;
   if (!WindowOnScreen(con.active_window)) return "the current window is off the screen";
   if (!WindowOnScreen(con.terminal_window) || con.terminal_window.bottom >= kScreenRows - 1) {
@@ -352,7 +369,20 @@ inline const char* ImpossibleState(System& sys) {
   }
   if (s.current_command == 0 && s.sub_state != 0) return "a sub-state outlives its command";
   const LineSettings& line = sys.serial.line_settings;
-  if (line.baud_index < 1 || line.baud_index > 12) return "the baud index is out of range";
+  if (line.baud_index < kMinBaudIndex || line.baud_index > kMaxBaudIndex) {
+    return "the baud index is out of range";
+  }
+  // The UART runs as the settings say.
+  const host::LineFormat& format = wire.format();
+  const int data_bits = (line.mode & kModeLengthMask) == kModeLength7 ? 7 : 8;
+  const int stop_bits = (line.mode & kModeStopMask) == kModeStop2 ? 2 : 1;
+  const host::Parity parity = (line.mode & kModeParity) == 0 ? host::Parity::kNone
+                              : (line.mode & kModeEven) != 0 ? host::Parity::kEven
+                                                             : host::Parity::kOdd;
+  if (format.baud != BaudTableRow(line.baud_index).rate || format.data_bits != data_bits ||
+      format.stop_bits != stop_bits || format.parity != parity) {
+    return "the UART is not programmed as the line settings say";
+  }
   for (int slot = 0; slot < kFileSlotCount; ++slot) {
     if (SlotHandle(sys, slot) != 0) return "a file is left open";
   }
@@ -512,7 +542,7 @@ inline const char* RunScriptCommandsInput(const std::uint8_t* data, std::size_t 
     Load(sys, (options & 1) != 0, true, false);
     if (sys.terminal.program_running == 1) ResetInterpreter(sys);
     if (sys.script.image.count > 0) problem = CheckModePass(sys, line, video);
-    if (problem == nullptr) problem = ImpossibleState(sys);
+    if (problem == nullptr) problem = ImpossibleState(sys, line);
     // Running without the check pass, so faulty commands fail as they run;
     // the registers are kept, so a failure's registers can be compared.
     const bool keep = (options & 2) == 0;
@@ -529,7 +559,7 @@ inline const char* RunScriptCommandsInput(const std::uint8_t* data, std::size_t 
         }
         guard.limit = clock.Peek() + TimeGuard::kLongestTurn;
         if (!TerminalTurn(sys)) machine.Idle();
-        problem = ImpossibleState(sys);
+        problem = ImpossibleState(sys, line);
         if (problem != nullptr) break;
         if (sys.terminal.program_running == 1 || sys.script.error != 1) continue;
         if (keep) {

@@ -1,7 +1,9 @@
 // The commands that show texts and register values, beep, and send texts
-// and registers on the line; in check mode each only reads its operand.
+// and registers on the line; in check mode each of them, and each line
+// command, only reads its operand.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "console/screen.h"
@@ -132,20 +134,58 @@ TEST_F(OutputTest, BzBeepsWhenRun) {
   EXPECT_EQ(b.speaker.beeps(), 1);
 }
 
+// Also the line settings, the break, the line cut and the terminal
+// options: each command is checked with every option off and again with
+// every option on, so a command that set or cleared one would show.
 TEST_F(OutputTest, InCheckModeNothingIsShownOrSent) {
   b.Add("WMEM", "W");
   b.Add("MEM", "N");
-  SetWm(1, "text");
-  for (const auto& [keyword, operand] : {std::pair{"DISP", "shown"},
-                                         {"SEND", "sent"},
-                                         {"PRINTWM", "W"},
-                                         {"PRINTM", "N"},
-                                         {"SENDWM", "W"},
-                                         {"SENDM", "N,A"},
-                                         {"LPRNWM", "W;"}}) {
-    SCOPED_TRACE(keyword);
-    EXPECT_EQ(b.Call(b.Add(keyword, operand), true), 0);
+  SetWm(1, "B2400,C7");
+  b.line.ClearRecord();
+  const LineSettings settings = b.sys.serial.line_settings;
+  const host::Nanos start = b.clock.Now();
+  TerminalOptions& t = b.sys.terminal;
+  std::uint8_t* const options[] = {&t.key_send_off, &t.lf_after_sent_cr, &t.lf_after_received_cr,
+                                   &t.local_echo,   &t.kanji_bs_double,  &t.received_display_off,
+                                   &t.last_key_new};
+  for (const std::uint8_t value : {0, 1}) {
+    for (std::uint8_t* option : options) *option = value;
+    for (const auto& [keyword, operand] : {std::pair{"DISP", "shown"},
+                                           {"SEND", "sent"},
+                                           {"PRINTWM", "W"},
+                                           {"PRINTM", "N"},
+                                           {"SENDWM", "W"},
+                                           {"SENDM", "N,A"},
+                                           {"LPRNWM", "W;"},
+                                           {"RSSET", "B19200,C7,S2,PYE,XH"},
+                                           {"RSSET", "$W"},
+                                           {"KEYRSOFF", ""},
+                                           {"KEYRSON", ""},
+                                           {"SADDLFON", ""},
+                                           {"SADDLFOFF", ""},
+                                           {"ADDLFON", ""},
+                                           {"ADDLFOFF", ""},
+                                           {"LECBKON", ""},
+                                           {"LECBKOFF", ""},
+                                           {"KNJBS", "1"},
+                                           {"KNJBS", "2"},
+                                           {"INRSOFF", ""},
+                                           {"INRSON", ""},
+                                           {"SENDBRK", ""},
+                                           {"DISCNT", ""},
+                                           {"RICSLBA", "any"},
+                                           {"RPIDSP", "any"},
+                                           {"FILSCLB", "any"},
+                                           {"RICSLBB", "any"}}) {
+      SCOPED_TRACE(std::string(keyword) + " with the options at " + std::to_string(value));
+      EXPECT_EQ(b.Call(b.Add(keyword, operand), true), 0);
+      for (const std::uint8_t* option : options) EXPECT_EQ(*option, value);
+    }
   }
+  EXPECT_LT(b.clock.Now() - start, 10 * host::kMilli) << "nothing waited";
+  EXPECT_EQ(std::memcmp(&b.sys.serial.line_settings, &settings, sizeof settings), 0);
+  EXPECT_TRUE(b.line.events().empty()) << "no format, modem line or break change";
+  EXPECT_EQ(b.speaker.beeps(), 0);
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(b.Row(0), "");
   EXPECT_EQ(b.sys.console.cursor.row, 0);

@@ -297,9 +297,9 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Text upload of the file.
     {kCmdUpld, "UPLD", &kUpldHandler, kOperand},
     // Accepted and ignored.
-    {kCmdRicslba, "RICSLBA", &kIgnoredLineHandler, kOperand},
+    {kCmdRicslba, "RICSLBA", &kIgnoredHandler, kOperand},
     // Accepted and ignored.
-    {kCmdRpidsp, "RPIDSP", &kIgnoredLineHandler, kOperand},
+    {kCmdRpidsp, "RPIDSP", &kIgnoredHandler, kOperand},
     // As MOVFP on channel B.
     {kCmdMovfpb, "MOVFPB", &kNotBuilt, kOperand},
     // Pauses writing to the download file.
@@ -315,9 +315,9 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Reads on to the next line of channel A that contains the text.
     {kCmdFilsc, "FILSC", &kNotBuilt, kOperand},
     // Accepted and ignored.
-    {kCmdFilsclb, "FILSCLB", &kIgnoredLineHandler, kOperand},
+    {kCmdFilsclb, "FILSCLB", &kIgnoredHandler, kOperand},
     // Accepted and ignored.
-    {kCmdRicslbb, "RICSLBB", &kIgnoredLineHandler, kOperand},
+    {kCmdRicslbb, "RICSLBB", &kIgnoredHandler, kOperand},
     // Free bytes of a drive, as decimal text.
     {kCmdDskfree, "DSKFREE", &kNotBuilt, kOperand},
     // Ends this program and starts another.
@@ -401,9 +401,9 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Reads a line typed by the remote side into a WM register.
     {kCmdRsinwm, "RSINWM", &kNotBuilt, kOperand},
     // Accepted and ignored.
-    {kCmdTimdspst, "TIMDSPST", &kTimdspHandler, kBare},
+    {kCmdTimdspst, "TIMDSPST", &kIgnoredHandler, kBare},
     // Accepted and ignored.
-    {kCmdTimdspend, "TIMDSPEND", &kTimdspHandler, kBare},
+    {kCmdTimdspend, "TIMDSPEND", &kIgnoredHandler, kBare},
     // As IFW with wildcards.
     {kCmdWifw, "WIFW", &kIfwHandler, kOperand},
     // As WAITW with wildcards.

@@ -104,10 +104,6 @@ Outcome RunKnjbs(System& sys, const KanjiBsOperand& o) {
   return StepDone();
 }
 
-Outcome RunIgnored(System&, const NoOperand&) {
-  return StepDone();
-}
-
 }  // namespace
 
 constinit const CommandHandler kRssetHandler = MakeHandler<SettingsOperand, ParseRsset, RunRsset>();
@@ -133,8 +129,5 @@ constinit const CommandHandler kInrsoffHandler =
 constinit const CommandHandler kInrsonHandler =
     OptionHandler<&TerminalOptions::received_display_off, 0>();
 constinit const CommandHandler kKnjbsHandler = MakeHandler<KanjiBsOperand, ParseKnjbs, RunKnjbs>();
-
-constinit const CommandHandler kIgnoredLineHandler =
-    MakeHandler<NoOperand, ParseNoOperand, RunIgnored>();
 
 }  // namespace kvt

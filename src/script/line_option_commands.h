@@ -28,8 +28,4 @@ extern const CommandHandler kInrsonHandler;
 // KNJBS "1" or "2": one or two BS for a BS over a double-byte character.
 extern const CommandHandler kKnjbsHandler;
 
-// RICSLBA, RPIDSP, FILSCLB and RICSLBB: whatever their operand, accepted
-// and ignored.
-extern const CommandHandler kIgnoredLineHandler;
-
 }  // namespace kvt

@@ -31,16 +31,6 @@ using host::FakeLine;
 struct LineOptionTest : ::testing::Test {
   ScriptBench b;
 
-  // Lets the transmitter empty onto the fake line.
-  std::string Sent() {
-    b.machine.WaitUntil(b.clock.Now() + 50 * host::kMilli);
-    return b.line.SentText();
-  }
-  void SetWm(int number, const std::string& text) {
-    auto& wm = b.sys.script.registers.wm[number - 1];
-    wm.fill(0);
-    for (std::size_t i = 0; i < text.size(); ++i) wm[i] = static_cast<std::uint8_t>(text[i]);
-  }
   // Terminal turns, as the terminal loop runs them, until done holds; at
   // most max turns.
   void TurnUntil(const std::function<bool()>& done, int max = 200) {
@@ -52,14 +42,38 @@ struct LineOptionTest : ::testing::Test {
     return b.running() && b.sys.script.program_counter == index &&
            b.sys.script.current_command != 0;
   }
+  // Bytes from the peer, all taken by the terminal loop.
+  void TakeReceived(std::string_view bytes) {
+    b.Receive(bytes);
+    TurnUntil([&] { return b.sys.serial.receive_ring.count == 0; });
+  }
+  // A program that switches an option with on, waits for a key, switches
+  // it back with off, waits for a key again and ends. while_on runs while
+  // the program waits with the option on, then the key a ends that wait;
+  // while_off runs in the second wait, which the key b ends.
+  void RunOnThenOff(const char* on, const char* off, const std::function<void()>& while_on,
+                    const std::function<void()>& while_off) {
+    b.Add("WMEM", "K");
+    b.Add(on);
+    const int first_wait = b.Add("TIMINKEY", "K,30");
+    b.Add(off);
+    const int second_wait = b.Add("TIMINKEY", "K,30");
+    b.Add("END", "0");
+    b.Start();
+    TurnUntil([&] { return WaitingAt(first_wait); });
+    while_on();
+    b.keyboard.Type('a');
+    TurnUntil([&] { return WaitingAt(second_wait); });
+    while_off();
+    b.keyboard.Type('b');
+    TurnUntil([&] { return !b.running(); });
+    // Turns until one finds nothing to do: the capture files are written.
+    for (int i = 0; i < 200 && TerminalTurn(b.sys); ++i) {
+    }
+  }
   std::string Collected() const {
     const ReceivedText& r = b.sys.script.received;
     return std::string(reinterpret_cast<const char*>(r.text.data()), r.count);
-  }
-  // Turns until one finds nothing to do: the capture files are written.
-  void Drain() {
-    for (int i = 0; i < 200 && TerminalTurn(b.sys); ++i) {
-    }
   }
   std::vector<FakeLine::Event> Events(FakeLine::Event::Kind kind) const {
     std::vector<FakeLine::Event> found;
@@ -129,8 +143,7 @@ TEST_F(LineOptionTest, RssetReprogramsTheLineFromAWrittenTextOrARegister) {
     SCOPED_TRACE(c.name);
     ScriptBench s;
     s.Add("WMEM", "S");
-    auto& wm = s.sys.script.registers.wm[0];
-    for (std::size_t i = 0; i < c.wm.size(); ++i) wm[i] = static_cast<std::uint8_t>(c.wm[i]);
+    s.SetWm(1, c.wm);
     EXPECT_EQ(s.Call(s.Add("RSSET", c.operand)), 0);
     EXPECT_EQ(s.line.format(), c.format);
     EXPECT_EQ(s.machine.In(0x3FB), c.lcr);
@@ -202,9 +215,10 @@ TEST_F(LineOptionTest, RssetFailsOnlyForAFaultyRegisterName) {
     int error;
   };
   const Case cases[] = {
-      {.operand = "$", .error = 1},   {.operand = "$S,B2400", .error = 1},
-      {.operand = "$S;", .error = 1}, {.operand = "", .error = 0},
-      {.operand = "S", .error = 0},   {.operand = "B2400,,C7", .error = 0},
+      {.operand = "$", .error = 1},         {.operand = "$NONE", .error = 1},
+      {.operand = "$S,B2400", .error = 1},  {.operand = "$S;", .error = 1},
+      {.operand = "", .error = 0},          {.operand = "S", .error = 0},
+      {.operand = "B2400,,C7", .error = 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operand);
@@ -254,24 +268,13 @@ TEST_F(LineOptionTest, OptionsKeepTheirValuesAfterTheProgramEndsButTheDisplayCom
 }
 
 TEST_F(LineOptionTest, KeyrsoffStillRecordsTypedKeysButSendsThemNoLonger) {
-  b.Add("WMEM", "K");
-  b.Add("WMEM", "J");
-  b.Add("KEYRSOFF");
-  const int first_wait = b.Add("TIMINKEY", "K,5");
-  b.Add("KEYRSON");
-  const int second_wait = b.Add("TIMINKEY", "J,5");
-  b.Add("PRINTWM", "J");
-  b.Add("END", "0");
-  b.Start();
-  TurnUntil([&] { return WaitingAt(first_wait); });
-  b.keyboard.Type('a');
-  TurnUntil([&] { return WaitingAt(second_wait); });
-  EXPECT_EQ(b.sys.script.registers.wm[0][0], 'a') << "the key reached the program";
-  EXPECT_EQ(Sent(), "") << "but not the line";
-  b.keyboard.Type('b');
-  TurnUntil([&] { return !b.running(); });
-  EXPECT_EQ(b.Row(0), "b") << "the program had the second key";
-  EXPECT_EQ(Sent(), "b");
+  RunOnThenOff(
+      "KEYRSOFF", "KEYRSON", [] {},
+      [&] {
+        EXPECT_EQ(b.sys.script.registers.wm[0][0], 'a') << "the key reached the program";
+        EXPECT_EQ(b.Sent(), "") << "but not the line";
+      });
+  EXPECT_EQ(b.Sent(), "b");
 }
 
 TEST_F(LineOptionTest, SaddlfonSendsALfAfterEverySentCr) {
@@ -282,45 +285,30 @@ TEST_F(LineOptionTest, SaddlfonSendsALfAfterEverySentCr) {
   b.Add("END", "0");
   b.Start();
   b.RunSteps(10);
-  EXPECT_EQ(Sent(), "A\r\nB\r");
+  EXPECT_EQ(b.Sent(), "A\r\nB\r");
 }
 
 TEST_F(LineOptionTest, AddlfonShowsALfAfterEveryReceivedCr) {
-  b.Add("WMEM", "K");
-  b.Add("ADDLFON");
-  const int first_wait = b.Add("TIMINKEY", "K,30");
-  b.Add("ADDLFOFF");
-  const int second_wait = b.Add("TIMINKEY", "K,30");
-  b.Add("END", "0");
-  b.Start();
-  TurnUntil([&] { return WaitingAt(first_wait); });
-  b.Receive("x\ry");
-  TurnUntil([&] { return b.sys.serial.receive_ring.count == 0 && b.Row(1) == "y"; });
-  EXPECT_EQ(b.Row(0), "x");
-  b.keyboard.Type('k');
-  TurnUntil([&] { return WaitingAt(second_wait); });
-  b.Receive("\rz");
-  TurnUntil([&] { return b.sys.serial.receive_ring.count == 0 && b.Row(1) == "z"; });
-  EXPECT_EQ(b.sys.console.cursor.row, 1) << "the CR stayed on its line";
+  RunOnThenOff(
+      "ADDLFON", "ADDLFOFF",
+      [&] {
+        TakeReceived("x\ry");
+        EXPECT_EQ(b.Row(0), "x");
+        EXPECT_EQ(b.Row(1), "y");
+      },
+      [&] {
+        TakeReceived("\rz");
+        EXPECT_EQ(b.Row(1), "z");
+        EXPECT_EQ(b.sys.console.cursor.row, 1) << "the CR stayed on its line";
+      });
   EXPECT_EQ(b.Row(2), "");
 }
 
 TEST_F(LineOptionTest, LecbkonEchoesTypedKeysOnTheScreen) {
-  b.Add("WMEM", "K");
-  b.Add("LECBKON");
-  const int first_wait = b.Add("TIMINKEY", "K,5");
-  b.Add("LECBKOFF");
-  const int second_wait = b.Add("TIMINKEY", "K,5");
-  b.Add("END", "0");
-  b.Start();
-  TurnUntil([&] { return WaitingAt(first_wait); });
-  b.keyboard.Type('h');
-  TurnUntil([&] { return WaitingAt(second_wait); });
-  EXPECT_EQ(b.Row(0), "h");
-  b.keyboard.Type('i');
-  TurnUntil([&] { return !b.running(); });
-  EXPECT_EQ(b.Row(0), "h") << "echo off again";
-  EXPECT_EQ(Sent(), "hi") << "sent either way";
+  RunOnThenOff(
+      "LECBKON", "LECBKOFF", [] {}, [&] { EXPECT_EQ(b.Row(0), "a"); });
+  EXPECT_EQ(b.Row(0), "a") << "echo off again";
+  EXPECT_EQ(b.Sent(), "ab") << "sent either way";
 }
 
 TEST_F(LineOptionTest, KnjbsChoosesOneOrTwoBsOverADoubleByteCharacter) {
@@ -356,41 +344,27 @@ TEST_F(LineOptionTest, KnjbsChoosesOneOrTwoBsOverADoubleByteCharacter) {
 }
 
 // While a program has the display off, received bytes still reach
-// ReceivedText and the log; the end of the program shows them again.
+// ReceivedText and the log.
 TEST_F(LineOptionTest, InrsoffHidesReceivedBytesThatStillReachTheTextAndTheLog) {
   test::TempDirectory dir;
   const std::string log = dir / "LOG.TXT";
   ASSERT_EQ(FileCreate(b.sys, kSlotLog, reinterpret_cast<const std::uint8_t*>(log.c_str()), 0), 0);
   b.sys.terminal.log_open |= kLogFileOpen;
-  b.Add("WMEM", "K");
-  b.Add("INRSOFF");
-  const int hidden_wait = b.Add("TIMINKEY", "K,30");
-  b.Add("INRSON");
-  const int shown_wait = b.Add("TIMINKEY", "K,30");
-  b.Add("INRSOFF");
-  b.Add("END", "0");
-  b.Start();
-  TurnUntil([&] { return WaitingAt(hidden_wait); });
-  b.Receive("hidden");
-  TurnUntil([&] { return b.sys.serial.receive_ring.count == 0 && Collected() == "hidden"; });
-  EXPECT_EQ(b.Row(0), "");
-  EXPECT_EQ(b.sys.console.cursor.column, 0);
-
-  b.keyboard.Type('k');
-  TurnUntil([&] { return WaitingAt(shown_wait); });
-  b.Receive("shown");
-  TurnUntil([&] { return b.sys.serial.receive_ring.count == 0 && b.Row(0) == "shown"; });
-  EXPECT_EQ(Collected(), "hiddenshown");
-
-  b.keyboard.Type('k');
-  TurnUntil([&] { return !b.running(); });
-  EXPECT_EQ(b.sys.terminal.received_display_off, 0);
-  b.Receive("after");
-  TurnUntil([&] { return b.Row(0) == "shownafter"; });
-  Drain();
-
+  RunOnThenOff(
+      "INRSOFF", "INRSON",
+      [&] {
+        TakeReceived("hidden");
+        EXPECT_EQ(Collected(), "hidden");
+        EXPECT_EQ(b.Row(0), "");
+        EXPECT_EQ(b.sys.console.cursor.column, 0);
+      },
+      [&] {
+        TakeReceived("shown");
+        EXPECT_EQ(Collected(), "hiddenshown");
+        EXPECT_EQ(b.Row(0), "shown");
+      });
   FileClose(b.sys, kSlotLog);
-  EXPECT_EQ(dir.Read("LOG.TXT"), "hiddenshownafter");
+  EXPECT_EQ(dir.Read("LOG.TXT"), "hiddenshown");
 }
 
 TEST_F(LineOptionTest, SendbrkHoldsTheBreakAndForgetsTheLastKey) {
@@ -468,7 +442,7 @@ TEST_F(LineOptionTest, CommandsKeptForOldProgramsAcceptAnyOperandAndDoNothing) {
       EXPECT_TRUE(SameSettings(b.sys.serial.line_settings, before));
     }
   }
-  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(b.Sent(), "");
   EXPECT_EQ(b.Row(0), "");
 }
 

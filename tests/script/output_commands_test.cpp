@@ -14,17 +14,6 @@ namespace {
 
 struct OutputTest : ::testing::Test {
   ScriptBench b;
-
-  // Lets the transmitter empty onto the fake line.
-  std::string Sent() {
-    b.machine.WaitUntil(b.clock.Now() + 50 * host::kMilli);
-    return b.line.SentText();
-  }
-  void SetWm(int number, const std::string& text) {
-    auto& wm = b.sys.script.registers.wm[number - 1];
-    wm.fill(0);
-    for (std::size_t i = 0; i < text.size(); ++i) wm[i] = static_cast<std::uint8_t>(text[i]);
-  }
 };
 
 TEST_F(OutputTest, DispShowsTheTextWithItsEscapesThroughTheOutputEngine) {
@@ -61,23 +50,23 @@ TEST_F(OutputTest, DispAndSendRefuseAnEscapeNotEndedByUnderscore) {
 TEST_F(OutputTest, SendPutsEveryByteOnTheLineWithoutALineEnd) {
   const int send = b.Add("SEND", "AT#13_ok#0_#H7F_");
   EXPECT_EQ(b.Call(send), 0);
-  EXPECT_EQ(Sent(), std::string("AT\rok\0\x7f", 7));
+  EXPECT_EQ(b.Sent(), std::string("AT\rok\0\x7f", 7));
   EXPECT_EQ(b.Row(0), "") << "nothing is shown";
 }
 
 TEST_F(OutputTest, SendAddsTheLfAfterCrWhenTheOptionIsOn) {
   b.sys.terminal.lf_after_sent_cr = 1;
   EXPECT_EQ(b.Call(b.Add("SEND", "A#13_")), 0);
-  EXPECT_EQ(Sent(), "A\r\n");
+  EXPECT_EQ(b.Sent(), "A\r\n");
 }
 
 TEST_F(OutputTest, SendwmSendsTheRegistersText) {
   b.Add("WMEM", "W");
   b.Add("WMEM", "E");
-  SetWm(1, "hello\r");
+  b.SetWm(1, "hello\r");
   EXPECT_EQ(b.Call(b.Add("SENDWM", "W")), 0);
   EXPECT_EQ(b.Call(b.Add("SENDWM", "E")), 0);
-  EXPECT_EQ(Sent(), "hello\r");
+  EXPECT_EQ(b.Sent(), "hello\r");
   EXPECT_EQ(b.Call(b.Add("SENDWM", "NONE")), 1);
 }
 
@@ -104,7 +93,7 @@ TEST_F(OutputTest, PrintwmAndPrintmEndTheLineUnlessSemicolon) {
   b.Add("WMEM", "W");
   b.Add("MEM", "N");
   b.Add("MEM", "Z");
-  SetWm(1, "text");
+  b.SetWm(1, "text");
   b.sys.script.registers.m[0] = 65535;
   EXPECT_EQ(b.Call(b.Add("PRINTWM", "W;")), 0);
   EXPECT_EQ(b.Call(b.Add("PRINTM", "N")), 0);
@@ -140,7 +129,7 @@ TEST_F(OutputTest, BzBeepsWhenRun) {
 TEST_F(OutputTest, InCheckModeNothingIsShownOrSent) {
   b.Add("WMEM", "W");
   b.Add("MEM", "N");
-  SetWm(1, "B2400,C7");
+  b.SetWm(1, "B2400,C7");
   b.line.ClearRecord();
   const LineSettings settings = b.sys.serial.line_settings;
   const host::Nanos start = b.clock.Now();
@@ -186,7 +175,7 @@ TEST_F(OutputTest, InCheckModeNothingIsShownOrSent) {
   EXPECT_EQ(std::memcmp(&b.sys.serial.line_settings, &settings, sizeof settings), 0);
   EXPECT_TRUE(b.line.events().empty()) << "no format, modem line or break change";
   EXPECT_EQ(b.speaker.beeps(), 0);
-  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(b.Sent(), "");
   EXPECT_EQ(b.Row(0), "");
   EXPECT_EQ(b.sys.console.cursor.row, 0);
   EXPECT_EQ(b.sys.console.cursor.column, 0);

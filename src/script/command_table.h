@@ -12,6 +12,7 @@
 #include "script/handler_contract.h"
 #include "script/input_commands.h"
 #include "script/line_commands.h"
+#include "script/line_option_commands.h"
 #include "script/menu_command.h"
 #include "script/received_commands.h"
 #include "script/register_commands.h"
@@ -220,9 +221,9 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Sets an M register.
     {kCmdSetm, "SETM", &kSetmHandler, kOperand},
     // Cuts the line (the line cut).
-    {kCmdDiscnt, "DISCNT", &kNotBuilt, kBare},
+    {kCmdDiscnt, "DISCNT", &kDiscntHandler, kBare},
     // Sets baud rate, data bits, stop bits, parity and flow control.
-    {kCmdRsset, "RSSET", &kNotBuilt, kOperand},
+    {kCmdRsset, "RSSET", &kRssetHandler, kOperand},
     // Adds, saturating at 65535.
     {kCmdAddm, "ADDM", &kAddmHandler, kOperand},
     // Subtracts, stopping at 0.
@@ -290,17 +291,17 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Keeps only the digits (text filter).
     {kCmdFiltb, "FILTB", &kNotBuilt, kOperand},
     // Keys typed are no longer sent on the line.
-    {kCmdKeyrsoff, "KEYRSOFF", &kNotBuilt, kBare},
+    {kCmdKeyrsoff, "KEYRSOFF", &kKeyrsoffHandler, kBare},
     // Keys typed are sent on the line again.
-    {kCmdKeyrson, "KEYRSON", &kNotBuilt, kBare},
+    {kCmdKeyrson, "KEYRSON", &kKeyrsonHandler, kBare},
     // Accepted and ignored.
     {kCmdLprnwm, "LPRNWM", &kLprnwmHandler, kNameThenSemicolon},
     // Text upload of the file.
     {kCmdUpld, "UPLD", &kUpldHandler, kOperand},
     // Accepted and ignored.
-    {kCmdRicslba, "RICSLBA", &kNotBuilt, kOperand},
+    {kCmdRicslba, "RICSLBA", &kIgnoredHandler, kOperand},
     // Accepted and ignored.
-    {kCmdRpidsp, "RPIDSP", &kNotBuilt, kOperand},
+    {kCmdRpidsp, "RPIDSP", &kIgnoredHandler, kOperand},
     // As MOVFP on channel B.
     {kCmdMovfpb, "MOVFPB", &kNotBuilt, kOperand},
     // Pauses writing to the download file.
@@ -316,35 +317,35 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Reads on to the next line of channel A that contains the text.
     {kCmdFilsc, "FILSC", &kNotBuilt, kOperand},
     // Accepted and ignored.
-    {kCmdFilsclb, "FILSCLB", &kNotBuilt, kOperand},
+    {kCmdFilsclb, "FILSCLB", &kIgnoredHandler, kOperand},
     // Accepted and ignored.
-    {kCmdRicslbb, "RICSLBB", &kNotBuilt, kOperand},
+    {kCmdRicslbb, "RICSLBB", &kIgnoredHandler, kOperand},
     // Free bytes of a drive, as decimal text.
     {kCmdDskfree, "DSKFREE", &kNotBuilt, kOperand},
     // Ends this program and starts another.
     {kCmdRun, "RUN", &kNotBuilt, kOperand},
     // Received data is no longer shown while the program runs.
-    {kCmdInrsoff, "INRSOFF", &kNotBuilt, kBare},
+    {kCmdInrsoff, "INRSOFF", &kInrsoffHandler, kBare},
     // Received data is shown again.
-    {kCmdInrson, "INRSON", &kNotBuilt, kBare},
+    {kCmdInrson, "INRSON", &kInrsonHandler, kBare},
     // Moves the cursor inside the current window.
     {kCmdLocate, "LOCATE", &kLocateHandler, kNameThenSemicolon},
     // Waits up to n seconds for a key; key into WM; time-out skips the next line.
     {kCmdTiminkey, "TIMINKEY", &kIfinkeyHandler, kOperand},
     // A LF is sent after every CR sent.
-    {kCmdSaddlfon, "SADDLFON", &kNotBuilt, kBare},
+    {kCmdSaddlfon, "SADDLFON", &kSaddlfonHandler, kBare},
     // No LF after CR sent.
-    {kCmdSaddlfoff, "SADDLFOFF", &kNotBuilt, kBare},
+    {kCmdSaddlfoff, "SADDLFOFF", &kSaddlfoffHandler, kBare},
     // Cuts the text from the first marker through the second.
     {kCmdFiltc, "FILTC", &kNotBuilt, kOperand},
     // A LF is shown after every CR received.
-    {kCmdAddlfon, "ADDLFON", &kNotBuilt, kBare},
+    {kCmdAddlfon, "ADDLFON", &kAddlfonHandler, kBare},
     // No LF after CR received.
-    {kCmdAddlfoff, "ADDLFOFF", &kNotBuilt, kBare},
+    {kCmdAddlfoff, "ADDLFOFF", &kAddlfoffHandler, kBare},
     // Local echo on.
-    {kCmdLecbkon, "LECBKON", &kNotBuilt, kBare},
+    {kCmdLecbkon, "LECBKON", &kLecbkonHandler, kBare},
     // Local echo off.
-    {kCmdLecbkoff, "LECBKOFF", &kNotBuilt, kBare},
+    {kCmdLecbkoff, "LECBKOFF", &kLecbkoffHandler, kBare},
     // Two-digit fields of a T register into a WM register.
     {kCmdWstime, "WSTIME", &kWstimeHandler, kOperand},
     // Opens a file for reading on channel B.
@@ -376,9 +377,9 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Binary upload with protocol p.
     {kCmdBinup, "BINUP", &kBinupHandler, kOperand},
     // Sends a break signal.
-    {kCmdSendbrk, "SENDBRK", &kNotBuilt, kBare},
+    {kCmdSendbrk, "SENDBRK", &kSendbrkHandler, kBare},
     // BS of a double-byte character sends one or two BS.
-    {kCmdKnjbs, "KNJBS", &kNotBuilt, kOperand},
+    {kCmdKnjbs, "KNJBS", &kKnjbsHandler, kOperand},
     // First directory entry matching the pattern.
     {kCmdFindff, "FINDFF", &kNotBuilt, kOperand},
     // Next directory entry.
@@ -402,9 +403,9 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Reads a line typed by the remote side into a WM register.
     {kCmdRsinwm, "RSINWM", &kRsinwmHandler, kOperand},
     // Accepted and ignored.
-    {kCmdTimdspst, "TIMDSPST", &kTimdspHandler, kBare},
+    {kCmdTimdspst, "TIMDSPST", &kIgnoredHandler, kBare},
     // Accepted and ignored.
-    {kCmdTimdspend, "TIMDSPEND", &kTimdspHandler, kBare},
+    {kCmdTimdspend, "TIMDSPEND", &kIgnoredHandler, kBare},
     // As IFW with wildcards.
     {kCmdWifw, "WIFW", &kIfwHandler, kOperand},
     // As WAITW with wildcards.

@@ -12,11 +12,14 @@
 #include "script/handler_contract.h"
 #include "script/input_commands.h"
 #include "script/line_commands.h"
+#include "script/line_option_commands.h"
 #include "script/menu_command.h"
+#include "script/received_commands.h"
 #include "script/register_commands.h"
 #include "script/screen_commands.h"
 #include "script/time_commands.h"
 #include "script/transfer_commands.h"
+#include "script/wait_commands.h"
 #include "script/window_commands.h"
 
 namespace kvt {
@@ -192,13 +195,13 @@ inline constexpr std::uint8_t kLabelDeclaration = kDeclaresName;
 inline constexpr std::uint8_t kRegisterDeclaration = kDeclaresName | kRegisterNumber;
 
 // Command numbers share a handler where the commands differ only by their
-// number: IFW and WIFW, IFINKEY and TIMINKEY, the declarations, and the
-// file commands of the three read channels.
+// number: IFW and WIFW, WAITW and WWAITW, IFINKEY and TIMINKEY, the
+// declarations, and the file commands of the three read channels.
 inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Sends the text on the line.
     {kCmdSend, "SEND", &kSendHandler, kOperand},
     // Waits up to n seconds for received text to settle; time-out skips the next line.
-    {kCmdWait, "WAIT", &kNotBuilt, kOperand},
+    {kCmdWait, "WAIT", &kWaitHandler, kOperand},
     // Jumps to the LABEL line.
     {kCmdGoto, "GOTO", &kGotoHandler, kOperand},
     // Pauses n seconds (0: about half a second).
@@ -218,9 +221,9 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Sets an M register.
     {kCmdSetm, "SETM", &kSetmHandler, kOperand},
     // Cuts the line (the line cut).
-    {kCmdDiscnt, "DISCNT", &kNotBuilt, kBare},
+    {kCmdDiscnt, "DISCNT", &kDiscntHandler, kBare},
     // Sets baud rate, data bits, stop bits, parity and flow control.
-    {kCmdRsset, "RSSET", &kNotBuilt, kOperand},
+    {kCmdRsset, "RSSET", &kRssetHandler, kOperand},
     // Adds, saturating at 65535.
     {kCmdAddm, "ADDM", &kAddmHandler, kOperand},
     // Subtracts, stopping at 0.
@@ -232,7 +235,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Shows a WM register, with line end unless ;.
     {kCmdPrintwm, "PRINTWM", &kPrintwmHandler, kNameThenSemicolon},
     // Copies a quarter of the received text into a WM register.
-    {kCmdSetinwm, "SETINWM", &kNotBuilt, kOperand},
+    {kCmdSetinwm, "SETINWM", &kSetinwmHandler, kOperand},
     // Compares or searches texts; false skips the next line.
     {kCmdIfwm, "IFWM", &kIfwmHandler, kOperand},
     // Sends a WM register on the line.
@@ -242,7 +245,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Shows an M register in decimal.
     {kCmdPrintm, "PRINTM", &kPrintmHandler, kNameThenSemicolon},
     // Clears the received text.
-    {kCmdInrst, "INRST", &kNotBuilt, kBare},
+    {kCmdInrst, "INRST", &kInrstHandler, kBare},
     // Line input from the keyboard into a WM register.
     {kCmdInputwm, "INPUTWM", &kInputwmHandler, kOperand},
     // Number input from the keyboard into an M register.
@@ -264,7 +267,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Forgets a pressed key.
     {kCmdInkeyrst, "INKEYRST", &kInkeyrstHandler, kBare},
     // True when received text has settled; false skips the next line.
-    {kCmdIfinrs, "IFINRS", &kNotBuilt, kBare},
+    {kCmdIfinrs, "IFINRS", &kIfinrsHandler, kBare},
     // Seconds from the first to the second time into an M register.
     {kCmdSubtime, "SUBTIME", &kSubtimeHandler, kOperand},
     // Appends the second WM register to the first.
@@ -288,17 +291,17 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Keeps only the digits (text filter).
     {kCmdFiltb, "FILTB", &kNotBuilt, kOperand},
     // Keys typed are no longer sent on the line.
-    {kCmdKeyrsoff, "KEYRSOFF", &kNotBuilt, kBare},
+    {kCmdKeyrsoff, "KEYRSOFF", &kKeyrsoffHandler, kBare},
     // Keys typed are sent on the line again.
-    {kCmdKeyrson, "KEYRSON", &kNotBuilt, kBare},
+    {kCmdKeyrson, "KEYRSON", &kKeyrsonHandler, kBare},
     // Accepted and ignored.
     {kCmdLprnwm, "LPRNWM", &kLprnwmHandler, kNameThenSemicolon},
     // Text upload of the file.
     {kCmdUpld, "UPLD", &kUpldHandler, kOperand},
     // Accepted and ignored.
-    {kCmdRicslba, "RICSLBA", &kNotBuilt, kOperand},
+    {kCmdRicslba, "RICSLBA", &kIgnoredHandler, kOperand},
     // Accepted and ignored.
-    {kCmdRpidsp, "RPIDSP", &kNotBuilt, kOperand},
+    {kCmdRpidsp, "RPIDSP", &kIgnoredHandler, kOperand},
     // As MOVFP on channel B.
     {kCmdMovfpb, "MOVFPB", &kNotBuilt, kOperand},
     // Pauses writing to the download file.
@@ -314,35 +317,35 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Reads on to the next line of channel A that contains the text.
     {kCmdFilsc, "FILSC", &kNotBuilt, kOperand},
     // Accepted and ignored.
-    {kCmdFilsclb, "FILSCLB", &kNotBuilt, kOperand},
+    {kCmdFilsclb, "FILSCLB", &kIgnoredHandler, kOperand},
     // Accepted and ignored.
-    {kCmdRicslbb, "RICSLBB", &kNotBuilt, kOperand},
+    {kCmdRicslbb, "RICSLBB", &kIgnoredHandler, kOperand},
     // Free bytes of a drive, as decimal text.
     {kCmdDskfree, "DSKFREE", &kNotBuilt, kOperand},
     // Ends this program and starts another.
     {kCmdRun, "RUN", &kNotBuilt, kOperand},
     // Received data is no longer shown while the program runs.
-    {kCmdInrsoff, "INRSOFF", &kNotBuilt, kBare},
+    {kCmdInrsoff, "INRSOFF", &kInrsoffHandler, kBare},
     // Received data is shown again.
-    {kCmdInrson, "INRSON", &kNotBuilt, kBare},
+    {kCmdInrson, "INRSON", &kInrsonHandler, kBare},
     // Moves the cursor inside the current window.
     {kCmdLocate, "LOCATE", &kLocateHandler, kNameThenSemicolon},
     // Waits up to n seconds for a key; key into WM; time-out skips the next line.
     {kCmdTiminkey, "TIMINKEY", &kIfinkeyHandler, kOperand},
     // A LF is sent after every CR sent.
-    {kCmdSaddlfon, "SADDLFON", &kNotBuilt, kBare},
+    {kCmdSaddlfon, "SADDLFON", &kSaddlfonHandler, kBare},
     // No LF after CR sent.
-    {kCmdSaddlfoff, "SADDLFOFF", &kNotBuilt, kBare},
+    {kCmdSaddlfoff, "SADDLFOFF", &kSaddlfoffHandler, kBare},
     // Cuts the text from the first marker through the second.
     {kCmdFiltc, "FILTC", &kNotBuilt, kOperand},
     // A LF is shown after every CR received.
-    {kCmdAddlfon, "ADDLFON", &kNotBuilt, kBare},
+    {kCmdAddlfon, "ADDLFON", &kAddlfonHandler, kBare},
     // No LF after CR received.
-    {kCmdAddlfoff, "ADDLFOFF", &kNotBuilt, kBare},
+    {kCmdAddlfoff, "ADDLFOFF", &kAddlfoffHandler, kBare},
     // Local echo on.
-    {kCmdLecbkon, "LECBKON", &kNotBuilt, kBare},
+    {kCmdLecbkon, "LECBKON", &kLecbkonHandler, kBare},
     // Local echo off.
-    {kCmdLecbkoff, "LECBKOFF", &kNotBuilt, kBare},
+    {kCmdLecbkoff, "LECBKOFF", &kLecbkoffHandler, kBare},
     // Two-digit fields of a T register into a WM register.
     {kCmdWstime, "WSTIME", &kWstimeHandler, kOperand},
     // Opens a file for reading on channel B.
@@ -358,7 +361,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Sets the current window, optional frame and background.
     {kCmdWind, "WIND", &kWindHandler, kOperand},
     // Sets the quiet time that settles received text (hundredths of a second).
-    {kCmdRssti, "RSSTI", &kNotBuilt, kOperand},
+    {kCmdRssti, "RSSTI", &kRsstiHandler, kOperand},
     // Day of the week into an M register.
     {kCmdWeek, "WEEK", &kWeekHandler, kOperand},
     // Runs a DOS command.
@@ -370,13 +373,13 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Multiplies, saturating at 65535.
     {kCmdMulm, "MULM", &kMulmHandler, kOperand},
     // Waits up to n seconds for a text; time-out skips the next line.
-    {kCmdWaitw, "WAITW", &kNotBuilt, kOperand},
+    {kCmdWaitw, "WAITW", &kWaitwHandler, kOperand},
     // Binary upload with protocol p.
     {kCmdBinup, "BINUP", &kBinupHandler, kOperand},
     // Sends a break signal.
-    {kCmdSendbrk, "SENDBRK", &kNotBuilt, kBare},
+    {kCmdSendbrk, "SENDBRK", &kSendbrkHandler, kBare},
     // BS of a double-byte character sends one or two BS.
-    {kCmdKnjbs, "KNJBS", &kNotBuilt, kOperand},
+    {kCmdKnjbs, "KNJBS", &kKnjbsHandler, kOperand},
     // First directory entry matching the pattern.
     {kCmdFindff, "FINDFF", &kNotBuilt, kOperand},
     // Next directory entry.
@@ -398,15 +401,15 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Keeps the characters at positions a to b.
     {kCmdFiltd, "FILTD", &kNotBuilt, kOperand},
     // Reads a line typed by the remote side into a WM register.
-    {kCmdRsinwm, "RSINWM", &kNotBuilt, kOperand},
+    {kCmdRsinwm, "RSINWM", &kRsinwmHandler, kOperand},
     // Accepted and ignored.
-    {kCmdTimdspst, "TIMDSPST", &kTimdspHandler, kBare},
+    {kCmdTimdspst, "TIMDSPST", &kIgnoredHandler, kBare},
     // Accepted and ignored.
-    {kCmdTimdspend, "TIMDSPEND", &kTimdspHandler, kBare},
+    {kCmdTimdspend, "TIMDSPEND", &kIgnoredHandler, kBare},
     // As IFW with wildcards.
     {kCmdWifw, "WIFW", &kIfwHandler, kOperand},
     // As WAITW with wildcards.
-    {kCmdWwaitw, "WWAITW", &kNotBuilt, kOperand},
+    {kCmdWwaitw, "WWAITW", &kWaitwHandler, kOperand},
     // Opens a file for reading on channel C.
     {kCmdFilupstc, "FILUPSTC", &kNotBuilt, kOperand},
     // As FILRDWM on channel C.

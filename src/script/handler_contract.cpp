@@ -15,10 +15,16 @@ Outcome RunNothingBuilt(System&, const NoOperand&) {
   return StepFail();
 }
 
+Outcome RunIgnored(System&, const NoOperand&) {
+  return StepDone();
+}
+
 }  // namespace
 
 constinit const CommandHandler kNotBuilt =
     MakeHandler<NoOperand, ParseNothingBuilt, RunNothingBuilt>();
+constinit const CommandHandler kIgnoredHandler =
+    MakeHandler<NoOperand, ParseNoOperand, RunIgnored>();
 
 std::optional<TextOperand> ParseTextOperand(System& sys) {
   const std::optional<int> length = ParseText(sys, TextForm::kRest, NumberEnd::kUnderscoreOnly);

@@ -114,6 +114,10 @@ inline std::optional<NoOperand> ParseNoOperand(System&) {
 // pass and when run.
 extern const CommandHandler kNotBuilt;
 
+// A command that older programs may still hold and that does nothing here:
+// any operand is accepted and ignored, and it ends as done.
+extern const CommandHandler kIgnoredHandler;
+
 // DISP and SEND: the operand is a text with escapes (a number in it ends
 // only with "_"), read into the text work buffer.
 struct TextOperand {

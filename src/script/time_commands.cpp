@@ -275,10 +275,6 @@ Outcome RunTime(System& sys, const PauseOperand& o) {
   return timer.expired == 1 ? StepDone() : StepPending();
 }
 
-Outcome RunTimdsp(System&, const NoOperand&) {
-  return StepDone();
-}
-
 }  // namespace
 
 constinit const CommandHandler kTimeHandler = MakeHandler<PauseOperand, ParseTime, RunTime>();
@@ -296,6 +292,5 @@ constinit const CommandHandler kWstimeHandler =
     MakeHandler<WstimeOperand, ParseWstime, RunWstime>();
 constinit const CommandHandler kWeekHandler =
     MakeHandler<RegisterOperand, ParseRegisterOperand<kM>, RunWeek>();
-constinit const CommandHandler kTimdspHandler = MakeHandler<NoOperand, ParseNoOperand, RunTimdsp>();
 
 }  // namespace kvt

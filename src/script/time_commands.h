@@ -16,7 +16,5 @@ extern const CommandHandler kCmptimeHandler;
 extern const CommandHandler kSubtimeHandler;
 extern const CommandHandler kWstimeHandler;
 extern const CommandHandler kWeekHandler;
-// TIMDSPST and TIMDSPEND: accepted and ignored.
-extern const CommandHandler kTimdspHandler;
 
 }  // namespace kvt

@@ -1,10 +1,13 @@
 // The commands that show texts and register values, beep, and send texts
-// and registers on the line; in check mode each only reads its operand.
+// and registers on the line; in check mode each of them, and each line
+// command that waits for, reads or sets the line, only reads its operand.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "console/screen.h"
+#include "script/received_text.h"
 #include "script/script_bench.h"
 
 namespace kvt::testing {
@@ -12,17 +15,6 @@ namespace {
 
 struct OutputTest : ::testing::Test {
   ScriptBench b;
-
-  // Lets the transmitter empty onto the fake line.
-  std::string Sent() {
-    b.machine.WaitUntil(b.clock.Now() + 50 * host::kMilli);
-    return b.line.SentText();
-  }
-  void SetWm(int number, const std::string& text) {
-    auto& wm = b.sys.script.registers.wm[number - 1];
-    wm.fill(0);
-    for (std::size_t i = 0; i < text.size(); ++i) wm[i] = static_cast<std::uint8_t>(text[i]);
-  }
 };
 
 TEST_F(OutputTest, DispShowsTheTextWithItsEscapesThroughTheOutputEngine) {
@@ -59,23 +51,23 @@ TEST_F(OutputTest, DispAndSendRefuseAnEscapeNotEndedByUnderscore) {
 TEST_F(OutputTest, SendPutsEveryByteOnTheLineWithoutALineEnd) {
   const int send = b.Add("SEND", "AT#13_ok#0_#H7F_");
   EXPECT_EQ(b.Call(send), 0);
-  EXPECT_EQ(Sent(), std::string("AT\rok\0\x7f", 7));
+  EXPECT_EQ(b.Sent(), std::string("AT\rok\0\x7f", 7));
   EXPECT_EQ(b.Row(0), "") << "nothing is shown";
 }
 
 TEST_F(OutputTest, SendAddsTheLfAfterCrWhenTheOptionIsOn) {
   b.sys.terminal.lf_after_sent_cr = 1;
   EXPECT_EQ(b.Call(b.Add("SEND", "A#13_")), 0);
-  EXPECT_EQ(Sent(), "A\r\n");
+  EXPECT_EQ(b.Sent(), "A\r\n");
 }
 
 TEST_F(OutputTest, SendwmSendsTheRegistersText) {
   b.Add("WMEM", "W");
   b.Add("WMEM", "E");
-  SetWm(1, "hello\r");
+  b.SetWm(1, "hello\r");
   EXPECT_EQ(b.Call(b.Add("SENDWM", "W")), 0);
   EXPECT_EQ(b.Call(b.Add("SENDWM", "E")), 0);
-  EXPECT_EQ(Sent(), "hello\r");
+  EXPECT_EQ(b.Sent(), "hello\r");
   EXPECT_EQ(b.Call(b.Add("SENDWM", "NONE")), 1);
 }
 
@@ -102,7 +94,7 @@ TEST_F(OutputTest, PrintwmAndPrintmEndTheLineUnlessSemicolon) {
   b.Add("WMEM", "W");
   b.Add("MEM", "N");
   b.Add("MEM", "Z");
-  SetWm(1, "text");
+  b.SetWm(1, "text");
   b.sys.script.registers.m[0] = 65535;
   EXPECT_EQ(b.Call(b.Add("PRINTWM", "W;")), 0);
   EXPECT_EQ(b.Call(b.Add("PRINTM", "N")), 0);
@@ -132,21 +124,101 @@ TEST_F(OutputTest, BzBeepsWhenRun) {
   EXPECT_EQ(b.speaker.beeps(), 1);
 }
 
-TEST_F(OutputTest, InCheckModeNothingIsShownOrSent) {
+TEST_F(OutputTest, InCheckModeNothingIsShownSentWaitedForOrChanged) {
   b.Add("WMEM", "W");
   b.Add("MEM", "N");
-  SetWm(1, "text");
+  b.SetWm(1, "text");
+  b.sys.script.registers.m[0] = 9;
+  // Text received and settled, and more waiting on the line.
+  for (const char c : std::string("login: ")) AppendReceived(b.sys, static_cast<std::uint8_t>(c));
+  b.sys.script.received.settled = 1;
+  b.line.Arrive(b.clock.Peek(), "typed");
+  const ReceivedText received = b.sys.script.received;
+  const ScriptRegisters registers = b.sys.script.registers;
+  const host::Nanos start = b.clock.Peek();
   for (const auto& [keyword, operand] : {std::pair{"DISP", "shown"},
                                          {"SEND", "sent"},
                                          {"PRINTWM", "W"},
                                          {"PRINTM", "N"},
                                          {"SENDWM", "W"},
                                          {"SENDM", "N,A"},
-                                         {"LPRNWM", "W;"}}) {
+                                         {"LPRNWM", "W;"},
+                                         {"WAIT", "5"},
+                                         {"WAIT", "5,C"},
+                                         {"WAITW", "#5,login:"},
+                                         {"WAITW", "N,$W"},
+                                         {"WWAITW", "#5,log?n"},
+                                         {"IFINRS", ""},
+                                         {"INRST", ""},
+                                         {"SETINWM", "W,AR"},
+                                         {"RSINWM", "W,#5,#10"},
+                                         {"RSINWM", "W,N,N"},
+                                         {"RSSTI", "100"}}) {
     SCOPED_TRACE(keyword);
     EXPECT_EQ(b.Call(b.Add(keyword, operand), true), 0);
+    EXPECT_EQ(b.sys.script.sub_state, 0);
+    EXPECT_EQ(b.sys.script.step, 1);
   }
-  EXPECT_EQ(Sent(), "");
+  EXPECT_LT(b.clock.Peek() - start, 10 * host::kMilli) << "nothing waited";
+  EXPECT_EQ(b.line.waiting(), 5u) << "the line is not read";
+  EXPECT_EQ(b.sys.script.received.count, received.count);
+  EXPECT_EQ(b.sys.script.received.text, received.text);
+  EXPECT_EQ(b.sys.script.received.settled, 1);
+  EXPECT_EQ(b.sys.script.registers.m, registers.m);
+  EXPECT_EQ(b.sys.script.registers.wm, registers.wm);
+  EXPECT_EQ(b.sys.platform.idle_stopwatch.limit, 35);
+  EXPECT_EQ(b.Sent(), "");
+  EXPECT_EQ(b.Row(0), "");
+  EXPECT_EQ(b.sys.console.cursor.row, 0);
+  EXPECT_EQ(b.sys.console.cursor.column, 0);
+}
+
+// Also the line settings, the break, the line cut and the terminal
+// options: each command is checked with every option off and again with
+// every option on, so a command that set or cleared one would show.
+TEST_F(OutputTest, InCheckModeTheLineAndTheTerminalOptionsStayAsTheyWere) {
+  b.Add("WMEM", "W");
+  b.Add("MEM", "N");
+  b.SetWm(1, "B2400,C7");
+  b.line.ClearRecord();
+  const LineSettings settings = b.sys.serial.line_settings;
+  const host::Nanos start = b.clock.Now();
+  TerminalOptions& t = b.sys.terminal;
+  std::uint8_t* const options[] = {&t.key_send_off, &t.lf_after_sent_cr, &t.lf_after_received_cr,
+                                   &t.local_echo,   &t.kanji_bs_double,  &t.received_display_off,
+                                   &t.last_key_new};
+  for (const std::uint8_t value : {0, 1}) {
+    for (std::uint8_t* option : options) *option = value;
+    for (const auto& [keyword, operand] : {std::pair{"RSSET", "B19200,C7,S2,PYE,XH"},
+                                           {"RSSET", "$W"},
+                                           {"KEYRSOFF", ""},
+                                           {"KEYRSON", ""},
+                                           {"SADDLFON", ""},
+                                           {"SADDLFOFF", ""},
+                                           {"ADDLFON", ""},
+                                           {"ADDLFOFF", ""},
+                                           {"LECBKON", ""},
+                                           {"LECBKOFF", ""},
+                                           {"KNJBS", "1"},
+                                           {"KNJBS", "2"},
+                                           {"INRSOFF", ""},
+                                           {"INRSON", ""},
+                                           {"SENDBRK", ""},
+                                           {"DISCNT", ""},
+                                           {"RICSLBA", "any"},
+                                           {"RPIDSP", "any"},
+                                           {"FILSCLB", "any"},
+                                           {"RICSLBB", "any"}}) {
+      SCOPED_TRACE(std::string(keyword) + " with the options at " + std::to_string(value));
+      EXPECT_EQ(b.Call(b.Add(keyword, operand), true), 0);
+      for (const std::uint8_t* option : options) EXPECT_EQ(*option, value);
+    }
+  }
+  EXPECT_LT(b.clock.Now() - start, 10 * host::kMilli) << "nothing waited";
+  EXPECT_EQ(std::memcmp(&b.sys.serial.line_settings, &settings, sizeof settings), 0);
+  EXPECT_TRUE(b.line.events().empty()) << "no format, modem line or break change";
+  EXPECT_EQ(b.speaker.beeps(), 0);
+  EXPECT_EQ(b.Sent(), "");
   EXPECT_EQ(b.Row(0), "");
   EXPECT_EQ(b.sys.console.cursor.row, 0);
   EXPECT_EQ(b.sys.console.cursor.column, 0);

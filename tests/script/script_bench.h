@@ -70,6 +70,19 @@ struct ScriptBench : DialogBench {
   }
 
   bool running() const { return sys.terminal.program_running == 1; }
+
+  // The text of the WM register, the rest of it zero.
+  void SetWm(int number, std::string_view text) {
+    auto& wm = sys.script.registers.wm[number - 1];
+    wm.fill(0);
+    for (std::size_t i = 0; i < text.size(); ++i) wm[i] = static_cast<std::uint8_t>(text[i]);
+  }
+  // Everything sent so far, once the transmitter has emptied onto the
+  // fake line.
+  std::string Sent() {
+    machine.WaitUntil(clock.Now() + 50 * host::kMilli);
+    return line.SentText();
+  }
 };
 
 }  // namespace kvt::testing

@@ -17,43 +17,10 @@
 #include "host/lines/tty_line.h"
 #include "serial/real_line_rig.h"
 #include "serial/transmit.h"
+#include "serial/watched_tty.h"
 
 namespace kvt {
 namespace {
-
-// Records the attributes and break calls the line makes and passes them on.
-class WatchedTty : public host::TtyControl {
- public:
-  struct Record {
-    std::vector<std::string> breaks;
-    termios last_set{};
-  };
-  explicit WatchedTty(std::shared_ptr<Record> record) : record_(std::move(record)) {}
-  int SetAttributes(int fd, const termios& attributes) override {
-    record_->last_set = attributes;
-    return TtyControl::SetAttributes(fd, attributes);
-  }
-  int SetBreak(int fd, bool on) override {
-    record_->breaks.push_back(on ? "on" : "off");
-    return TtyControl::SetBreak(fd, on);
-  }
-
- private:
-  std::shared_ptr<Record> record_;
-};
-
-struct PtyRig {
-  PtyRig() {
-    host::OpenResult opened = host::TtyLine::Open(
-        pty.slave_path, std::make_unique<WatchedTty>(record), std::span<const std::string_view>{});
-    EXPECT_TRUE(opened.line) << opened.error;
-    rig = std::make_unique<RealLineRig>(clock, std::move(opened.line));
-  }
-  host::FakeClock clock;
-  host::testing::PtyPair pty = host::testing::PtyPair::Make();
-  std::shared_ptr<WatchedTty::Record> record = std::make_shared<WatchedTty::Record>();
-  std::unique_ptr<RealLineRig> rig;
-};
 
 // The pty driver keeps speed, CSTOPB and PARODD but forces CS8 and clears
 // PARENB, so those two are read from what the line handed to the kernel.

@@ -10,15 +10,15 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/scratch_directory.h"
 #include "host/dos/dos_find.h"
 #include "host/dos/posix_dos.h"
 
 namespace {
 
+// The scratch directory with a few entries.
 std::string ScratchDirectory() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/kvt-fuzz-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  const std::string pattern = kvt::fuzz::ScratchDirectory("kvt-fuzz");
   mkdir((pattern + "/Sub").c_str(), 0755);
   for (const char* name : {"/ReadMe.txt", "/Sub/a.b", "/\xE8\xA1\xA8.txt", "/.hidden"}) {
     std::ofstream(pattern + name) << name;

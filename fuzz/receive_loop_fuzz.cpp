@@ -5,20 +5,10 @@
 #include <string>
 
 #include "fuzz/receive_loop_entry.h"
-
-namespace {
-
-std::string ScratchDirectory() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/kvt-fuzz-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
-}
-
-}  // namespace
+#include "fuzz/scratch_directory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string top = ScratchDirectory();
+  static const std::string top = kvt::fuzz::ScratchDirectory("kvt-fuzz");
   if (const char* problem = kvt::fuzz::RunReceiveLoopInput(data, size, top)) {
     std::fprintf(stderr, "receive loop: %s\n", problem);
     std::abort();

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "fuzz/script_commands_entry.h"
+#include "fuzz/script_invariants.h"
 #include "platform/file_slots.h"
 #include "script/operands.h"
 #include "script/script_bench.h"

@@ -174,8 +174,17 @@ TEST_F(LineOptionTest, RssetFromARegisterOfGarbageChangesNothing) {
   }
   std::vector<std::uint8_t> good_fields_then_bad = {'B', '2', '4', '0', '0',
                                                     ',', 'C', '7', ',', 'Q'};
+  // A register whose zero was overwritten: its text is its first 255
+  // bytes, which end in an S without its value; the 256th byte would give
+  // it one.
+  std::string cut_off;
+  for (int i = 0; i < 82; ++i) cut_off += "C7,";
+  cut_off += "PNO,PNO,S2";
+  ASSERT_EQ(cut_off.size(), static_cast<std::size_t>(kScriptBufferSize));
   const Case cases[] = {
       {.name = "256 bytes without a zero", .bytes = no_zero},
+      {.name = "a field cut off by the text's end",
+       .bytes = std::vector<std::uint8_t>(cut_off.begin(), cut_off.end())},
       {.name = "good fields, then a bad one", .bytes = good_fields_then_bad},
       {.name = "shift-JIS", .bytes = {0x93, 0xFA, 0x96, 0x7B}},  // 日本
   };

@@ -12,7 +12,8 @@
 //
 // Returns nullptr when every check held, else what went wrong. The checks
 // (script_invariants.h): a command that passes check mode changes nothing;
-// a command that fails changes no register, window or setting; after every
+// a command that fails changes no register, window or setting, and one the
+// check pass refused fails when it runs; after every
 // turn the cursor is on the screen (WIND leaves it where it was, so it
 // may stand outside the current window), the windows lie on the screen, the registers, the received
 // text and the GOSUB stack are within their sizes, a running program's counter is inside the
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -91,7 +93,10 @@ class TimeGuard final : public host::Device {
 
 // Every command parsed once more in check mode: passing, it changes
 // nothing at all; failing, no register, window or setting.
-inline const char* CheckModePass(System& sys, host::FakeLine& line, host::VideoMemory& video) {
+// The commands it refused are marked in refused.
+using Refused = std::bitset<kLineTableSize>;
+inline const char* CheckModePass(System& sys, host::FakeLine& line, host::VideoMemory& video,
+                                 Refused& refused) {
   ScriptState& s = sys.script;
   for (int i = 0; i < s.image.count; ++i) {
     const std::uint8_t number = s.image.buffer[s.image.line_table[i]];
@@ -108,6 +113,7 @@ inline const char* CheckModePass(System& sys, host::FakeLine& line, host::VideoM
     DispatchCommand(sys, number);
     s.check_mode = 0;
     const bool failed = s.error != 0;
+    refused[static_cast<std::size_t>(i)] = failed;
     s.current_command = 0;
     s.sub_state = 0;
     s.error = 0;
@@ -232,7 +238,8 @@ inline const char* RunScriptCommandsInput(const std::uint8_t* data, std::size_t 
     // The loader's own check pass, then every command in check mode.
     Load(sys, (options & 1) != 0, true, false);
     if (sys.terminal.program_running == 1) ResetInterpreter(sys);
-    if (sys.script.image.count > 0) problem = CheckModePass(sys, line, video);
+    Refused refused;
+    if (sys.script.image.count > 0) problem = CheckModePass(sys, line, video, refused);
     if (problem == nullptr) problem = ImpossibleState(sys, line);
     // Running without the check pass, so faulty commands fail as they run;
     // the registers are kept, so a failure's registers can be compared.
@@ -252,6 +259,14 @@ inline const char* RunScriptCommandsInput(const std::uint8_t* data, std::size_t 
         if (!TerminalTurn(sys)) machine.Idle();
         problem = ImpossibleState(sys, line);
         if (problem != nullptr) break;
+        // The run reads the operand as the check pass read it.
+        if (sys.script.error == 0 && sys.script.current_command == 0 && refused[at]) {
+          std::fprintf(
+              stderr, "%s ran after the check pass refused it\n",
+              FindCommand(sys.script.image.buffer[sys.script.image.line_table[at]])->keyword);
+          problem = "a command the check pass refused ran";
+          break;
+        }
         if (sys.terminal.program_running == 1 || sys.script.error != 1) continue;
         if (keep) {
           if (const char* what = SettingsChange(before, Settings(sys), true)) {

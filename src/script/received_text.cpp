@@ -1,5 +1,6 @@
 #include "script/received_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/system.h"
@@ -160,25 +161,38 @@ bool MatchWaitString(System& sys, bool wildcards) {
   return Find(s.pattern.data(), s.received.text.data(), s.received.count, wildcards);
 }
 
-void StartWaitSearch(System& sys) {
+void StartWaitSearch(System& sys, bool wildcards) {
   ScriptState& s = sys.script;
-  s.wait_searched = s.received.appended - s.received.count;
+  s.wait.searched = s.received.appended - s.received.count;
+  s.wait.width = static_cast<std::uint16_t>(PatternWidth(s.pattern.data(), wildcards));
 }
 
 bool ContinueWaitSearch(System& sys, bool wildcards) {
   ScriptState& s = sys.script;
   const ReceivedText& r = s.received;
-  // A match not seen before ends in a character appended since: it starts
-  // at most width - 1 characters before them. After a clear the count
-  // since may exceed the text; then the whole text is searched.
-  const std::uint32_t fresh = r.appended - s.wait_searched;
-  const int width = PatternWidth(s.pattern.data(), wildcards);
-  s.wait_searched = r.appended;
-  int from = 0;
-  if (width > 0 && fresh + static_cast<std::uint32_t>(width - 1) < r.count) {
-    from = r.count - static_cast<int>(fresh) - (width - 1);
+  WaitProgress& w = s.wait;
+  // After a clear the count since may exceed the text; then the whole text
+  // is searched.
+  const std::uint32_t fresh = r.appended - w.searched;
+  w.searched = r.appended;
+  const int width = w.width;
+  if (width == 0) return true;
+  const std::uint8_t* pattern = s.pattern.data();
+  const std::uint8_t last = pattern[width - 1];
+  const int count = r.count;
+  // A match not seen before ends in one of the fresh characters.
+  int end = width - 1;
+  if (fresh < static_cast<std::uint32_t>(count))
+    end = std::max(end, count - static_cast<int>(fresh));
+  for (; end < count; ++end) {
+    const std::uint8_t* at = r.text.data() + (end - width + 1);
+    if (wildcards) {
+      if (WildcardMatchAt(pattern, at, width)) return true;
+    } else if (r.text[end] == last && std::memcmp(at, pattern, width) == 0) {
+      return true;
+    }
   }
-  return Find(s.pattern.data(), r.text.data() + from, r.count - from, wildcards);
+  return false;
 }
 
 }  // namespace kvt

@@ -8,6 +8,10 @@
 namespace kvt {
 
 struct System;
+struct ReceivedText;
+
+// The first character of the text (count characters, zero-terminated).
+const std::uint8_t* ReceivedChars(const ReceivedText& r);
 
 // Stores a received byte (a zero byte is not stored); at 1019 characters
 // the oldest one is dropped. Sets new-data.

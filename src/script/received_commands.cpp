@@ -47,7 +47,7 @@ Outcome RunSetinwm(System& sys, const QuarterOperand& o) {
   const int from = o.quarter * kQuarterLength;
   const int length = std::clamp(r.count - from, 0, kQuarterLength);
   std::uint8_t* wm = WmRegister(sys, o.reg);
-  if (length > 0) std::memcpy(wm, r.text.data() + from, static_cast<std::size_t>(length));
+  if (length > 0) std::memcpy(wm, ReceivedChars(r) + from, static_cast<std::size_t>(length));
   wm[length] = 0;
   if (o.clear) ClearReceived(sys);
   return StepDone();

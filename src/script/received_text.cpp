@@ -1,5 +1,6 @@
 #include "script/received_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/system.h"
@@ -119,18 +120,26 @@ bool Find(const std::uint8_t* pattern, const std::uint8_t* text, int count, bool
 
 }  // namespace
 
+const std::uint8_t* ReceivedChars(const ReceivedText& r) {
+  return r.text.data() + r.start;
+}
+
 void AppendReceived(System& sys, std::uint8_t b) {
   ReceivedText& r = sys.script.received;
   if (b == 0) return;
   if (r.count < kReceivedTextMax) {
-    r.text[r.count++] = b;
+    r.text[r.start + r.count++] = b;
+  } else if (r.start + kReceivedTextMax + 1 < kReceivedStoreSize) {
+    // Full: the oldest character makes room.
+    ++r.start;
+    r.text[r.start + kReceivedTextMax - 1] = b;
   } else {
-    // Full: the oldest character makes room, the text keeps starting at
-    // the buffer's first byte.
-    std::memmove(r.text.data(), r.text.data() + 1, kReceivedTextMax - 1);
+    // Full, and the store's end reached: the text goes back to the front.
+    std::memmove(r.text.data(), r.text.data() + r.start + 1, kReceivedTextMax - 1);
+    r.start = 0;
     r.text[kReceivedTextMax - 1] = b;
   }
-  r.text[r.count] = 0;
+  r.text[r.start + r.count] = 0;
   r.new_data = 1;
   ++r.appended;
 }
@@ -149,6 +158,7 @@ void IdleTickReceived(System& sys) {
 
 void ClearReceived(System& sys) {
   ReceivedText& r = sys.script.received;
+  r.start = 0;
   r.count = 0;
   r.text[0] = 0;
   r.new_data = 0;
@@ -157,28 +167,42 @@ void ClearReceived(System& sys) {
 
 bool MatchWaitString(System& sys, bool wildcards) {
   const ScriptState& s = sys.script;
-  return Find(s.pattern.data(), s.received.text.data(), s.received.count, wildcards);
+  return Find(s.pattern.data(), ReceivedChars(s.received), s.received.count, wildcards);
 }
 
-void StartWaitSearch(System& sys) {
+void StartWaitSearch(System& sys, bool wildcards) {
   ScriptState& s = sys.script;
-  s.wait_searched = s.received.appended - s.received.count;
+  s.wait.searched = s.received.appended - s.received.count;
+  s.wait.width = static_cast<std::uint16_t>(PatternWidth(s.pattern.data(), wildcards));
 }
 
 bool ContinueWaitSearch(System& sys, bool wildcards) {
   ScriptState& s = sys.script;
   const ReceivedText& r = s.received;
-  // A match not seen before ends in a character appended since: it starts
-  // at most width - 1 characters before them. After a clear the count
-  // since may exceed the text; then the whole text is searched.
-  const std::uint32_t fresh = r.appended - s.wait_searched;
-  const int width = PatternWidth(s.pattern.data(), wildcards);
-  s.wait_searched = r.appended;
-  int from = 0;
-  if (width > 0 && fresh + static_cast<std::uint32_t>(width - 1) < r.count) {
-    from = r.count - static_cast<int>(fresh) - (width - 1);
+  WaitProgress& w = s.wait;
+  // After a clear the count since may exceed the text; then the whole text
+  // is searched.
+  const std::uint32_t fresh = r.appended - w.searched;
+  w.searched = r.appended;
+  const int width = w.width;
+  if (width == 0) return true;
+  const std::uint8_t* pattern = s.pattern.data();
+  const std::uint8_t last = pattern[width - 1];
+  const int count = r.count;
+  const std::uint8_t* const chars = ReceivedChars(r);
+  // A match not seen before ends in one of the fresh characters.
+  int end = width - 1;
+  if (fresh < static_cast<std::uint32_t>(count))
+    end = std::max(end, count - static_cast<int>(fresh));
+  for (; end < count; ++end) {
+    const std::uint8_t* at = chars + (end - width + 1);
+    if (wildcards) {
+      if (WildcardMatchAt(pattern, at, width)) return true;
+    } else if (chars[end] == last && std::memcmp(at, pattern, width) == 0) {
+      return true;
+    }
   }
-  return Find(s.pattern.data(), r.text.data() + from, r.count - from, wildcards);
+  return false;
 }
 
 }  // namespace kvt

@@ -17,7 +17,6 @@ inline constexpr int kMaxStoredCommands = 2047;
 inline constexpr int kProgramBufferSize = 19200;
 inline constexpr int kMaxSourceLine = 255;
 inline constexpr int kGosubDepth = 16;
-inline constexpr int kReceivedTextSize = 1020;
 inline constexpr int kReceivedTextMax = 1019;
 inline constexpr int kScriptBufferSize = 256;
 inline constexpr int kRegisterCount = 48;      // M and WM registers
@@ -46,14 +45,33 @@ struct GosubStack {
 
 // Received text collected while a program runs: up to 1019 characters,
 // zero-terminated, always from the first byte of the buffer.
+// The text is the count characters from text[start], zero-terminated. The
+// store has room for a second text behind the first, so that once the text
+// is full, dropping its oldest character moves the start rather than the
+// characters: they are moved back to the front only when the start reaches
+// the middle, once per 1019 characters received.
+inline constexpr int kReceivedStoreSize = 2 * kReceivedTextMax + 1;
 struct ReceivedText {
-  std::array<std::uint8_t, kReceivedTextSize> text{};
+  std::array<std::uint8_t, kReceivedStoreSize> text{};
+  std::uint16_t start = 0;
   std::uint16_t count = 0;
   std::uint8_t new_data = 0;  // characters arrived since the text last settled
   std::uint8_t settled = 0;   // the line has then been quiet for the idle limit
   // Characters appended since start-up, counting on when the oldest ones
   // are dropped: where a wait's search of the text left off.
   std::uint32_t appended = 0;
+};
+
+// What a command that waits on the received text keeps between its calls.
+struct WaitProgress {
+  // The text waited for cannot be in the characters appended before this
+  // count.
+  std::uint32_t searched = 0;
+  std::uint16_t width = 0;  // how many characters a match of it covers
+  // The count of characters appended at the last call, and the calls in a
+  // row since the last clock read that each found more.
+  std::uint32_t seen = 0;
+  std::uint8_t busy_calls = 0;
 };
 
 // Declaration look-ups remembered while a program runs, so that a name is
@@ -139,9 +157,7 @@ struct ScriptState {
   KeptOperand operand;         // the current command's, while it runs
   GosubStack gosub;
   ReceivedText received;
-  // The text a waiting command looks for cannot be in the characters
-  // appended before this count.
-  std::uint32_t wait_searched = 0;
+  WaitProgress wait;
   std::array<std::uint8_t, kScriptBufferSize> pattern{};    // what IFW and the waits look for
   std::array<std::uint8_t, kScriptBufferSize> text_work{};  // ParseText's result, scratch
   std::array<std::uint8_t, kScriptBufferSize> token{};      // ParseName's result

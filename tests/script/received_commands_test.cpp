@@ -21,16 +21,9 @@ struct ReceivedBench : ScriptBench {
   ReceivedBench() {
     Add("WMEM", "W");
     Add("MEM", "N");
-    SetWm("old");
+    SetWm(1, "old");
   }
-  std::string Wm() const {
-    return reinterpret_cast<const char*>(sys.script.registers.wm[0].data());
-  }
-  void SetWm(const std::string& text) {
-    auto& wm = sys.script.registers.wm[0];
-    wm.fill(0);
-    for (std::size_t i = 0; i < text.size(); ++i) wm[i] = static_cast<std::uint8_t>(text[i]);
-  }
+  std::string W() const { return Wm(1); }
   void Append(const std::string& text) {
     for (char c : text) AppendReceived(sys, static_cast<std::uint8_t>(c));
   }
@@ -80,7 +73,7 @@ TEST(ReceivedCommandsTest, SetinwmCopiesTheQuarterOfTheReceivedText) {
       const std::string text = Numbered(c.received);
       b.Append(text);
       ASSERT_EQ(b.Call(b.Add("SETINWM", c.operand), check), 0);
-      EXPECT_EQ(b.Wm(), check ? "old" : text.substr(c.from, c.length));
+      EXPECT_EQ(b.W(), check ? "old" : text.substr(c.from, c.length));
       EXPECT_EQ(b.Received(), text) << "kept";
     }
   }
@@ -92,7 +85,7 @@ TEST(ReceivedCommandsTest, SetinwmWithRClearsTheReceivedTextAfterCopying) {
     b.Append("Welcome\r\nuser@dev:~$ ");
     b.sys.script.received.settled = 1;
     ASSERT_EQ(b.Call(b.Add("SETINWM", "W,AR"), check), 0);
-    EXPECT_EQ(b.Wm(), check ? "old" : "Welcome\r\nuser@dev:~$ ");
+    EXPECT_EQ(b.W(), check ? "old" : "Welcome\r\nuser@dev:~$ ");
     EXPECT_EQ(b.Received(), check ? "Welcome\r\nuser@dev:~$ " : "");
     EXPECT_EQ(b.sys.script.received.settled, check ? 1 : 0);
   }
@@ -169,7 +162,7 @@ TEST(ReceivedCommandsTest, RsinwmReadsTheLineTheRemoteUserTypesAndEchoesIt) {
                     c.typed.substr(i, 1));
     }
     ASSERT_EQ(b.Call(b.Add("RSINWM", c.operand)), 0);
-    EXPECT_EQ(b.Wm(), c.stored);
+    EXPECT_EQ(b.W(), c.stored);
     EXPECT_EQ(b.Sent(), c.sent);
     EXPECT_EQ(b.Row(0), "") << "nothing shown while the line is read";
     // What came after the line is the terminal loop's.
@@ -196,7 +189,7 @@ TEST(ReceivedCommandsTest, RsinwmKeepsWhatWasTypedWhenThePauseRunsOut) {
     for (int i = 0; i < 3; ++i) b.line.Arrive(start + i * c.gap, std::string(1, 'a' + i));
     const host::Nanos last = c.stored.size() == 3 ? start + 2 * c.gap : start;
     ASSERT_EQ(b.Call(b.Add("RSINWM", "W,#10,#2")), 0);
-    EXPECT_EQ(b.Wm(), c.stored);
+    EXPECT_EQ(b.W(), c.stored);
     EXPECT_EQ(b.Sent(), c.stored) << "no line end on a time-out";
     const host::Nanos waited = b.clock.Peek() - last;
     EXPECT_GE(waited, 1 * kSecond);
@@ -208,7 +201,7 @@ TEST(ReceivedCommandsTest, RsinwmWithNothingTypedEmptiesTheRegisterAfterThePause
   ReceivedBench b;
   const host::Nanos start = b.clock.Peek();
   ASSERT_EQ(b.Call(b.Add("RSINWM", "W,#10,#0")), 0);
-  EXPECT_EQ(b.Wm(), "");
+  EXPECT_EQ(b.W(), "");
   EXPECT_LE(b.clock.Peek() - start, 1 * kSecond + 100 * kMilli);
 }
 
@@ -223,7 +216,7 @@ TEST(ReceivedCommandsTest, FaultyOperandsFailInTheCheckPassAndWhenRun) {
       ReceivedBench b;
       b.line.Arrive(b.clock.Peek(), "typed");
       EXPECT_EQ(b.Call(b.Add("RSINWM", operand), check), 1);
-      EXPECT_EQ(b.Wm(), "old");
+      EXPECT_EQ(b.W(), "old");
       EXPECT_EQ(b.Sent(), "");
     }
   }
@@ -233,7 +226,7 @@ TEST(ReceivedCommandsTest, FaultyOperandsFailInTheCheckPassAndWhenRun) {
       ReceivedBench b;
       b.Append("received");
       EXPECT_EQ(b.Call(b.Add("SETINWM", operand), check), 1);
-      EXPECT_EQ(b.Wm(), "old");
+      EXPECT_EQ(b.W(), "old");
       EXPECT_EQ(b.Received(), "received");
     }
   }
@@ -257,7 +250,7 @@ TEST(ReceivedCommandsTest, RsinwmHoldsARegistersValueToItsRangeWhenRun) {
     EXPECT_EQ(b.Call(i, true), 0);
     b.sys.script.registers.m[0] = c.value;
     EXPECT_EQ(b.Call(i), 1);
-    EXPECT_EQ(b.Wm(), "old");
+    EXPECT_EQ(b.W(), "old");
   }
 }
 

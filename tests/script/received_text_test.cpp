@@ -21,7 +21,9 @@ struct ReceivedTextTest : ::testing::Test {
   }
   std::string Text() const {
     const ReceivedText& r = b.sys.script.received;
-    return std::string(reinterpret_cast<const char*>(r.text.data()), r.count);
+    const std::string text(reinterpret_cast<const char*>(ReceivedChars(r)), r.count);
+    EXPECT_EQ(ReceivedChars(r)[r.count], 0) << "the text is zero-terminated";
+    return text;
   }
   bool Match(std::string_view pattern, std::string_view received, bool wildcards) {
     ClearReceived(b.sys);
@@ -37,7 +39,6 @@ TEST_F(ReceivedTextTest, AppendKeepsTheTextZeroTerminatedAndMarksNewData) {
   Append("login:");
   const ReceivedText& r = b.sys.script.received;
   EXPECT_EQ(Text(), "login:");
-  EXPECT_EQ(r.text[r.count], 0);
   EXPECT_EQ(r.new_data, 1);
 }
 
@@ -58,8 +59,16 @@ TEST_F(ReceivedTextTest, AfterKeepingTheMostCharactersEachNewOneDropsTheOldest) 
   const ReceivedText& r = b.sys.script.received;
   EXPECT_EQ(r.count, kReceivedTextMax);
   EXPECT_EQ(Text(), sent.substr(2) + "12");
-  EXPECT_EQ(r.text[0], 'C');
-  EXPECT_EQ(r.text[kReceivedTextMax], 0);
+
+  // Through several times the text's size, the text is always the newest
+  // characters, in order.
+  std::string all = sent + "12";
+  for (int i = 0; i < 3 * kReceivedTextMax + 7; ++i) {
+    const std::string c(1, static_cast<char>('a' + i % 23));
+    Append(c);
+    all += c;
+    ASSERT_EQ(Text(), all.substr(all.size() - kReceivedTextMax)) << "after " << i;
+  }
 }
 
 TEST_F(ReceivedTextTest, ClearEmptiesTheTextAndBothFlags) {
@@ -181,7 +190,7 @@ TEST_F(ReceivedTextTest, AContinuedSearchAnswersAsTheWholeSearch) {
   // Near misses, then each pattern's match arriving character by character
   // after the oldest characters are being dropped.
   std::string noise;
-  while (noise.size() < kReceivedTextMax + 40) {
+  while (noise.size() < 2 * kReceivedTextMax + 40) {
     noise += "logi x x ERROR 12A E?D \\zq ";
   }
   const char* endings[] = {"login:", "x x x y", "E7D", "ERROR 123", "\\z1!", "a", "ok"};
@@ -194,7 +203,7 @@ TEST_F(ReceivedTextTest, AContinuedSearchAnswersAsTheWholeSearch) {
       const std::string text = noise + ending;
       // The search starts with part of the text there already.
       Append(text.substr(0, 10));
-      StartWaitSearch(b.sys);
+      StartWaitSearch(b.sys, p.wildcards);
       bool found = ContinueWaitSearch(b.sys, p.wildcards);
       ASSERT_EQ(found, MatchWaitString(b.sys, p.wildcards));
       for (std::size_t i = 10; i < text.size() && !found; ++i) {
@@ -210,7 +219,7 @@ TEST_F(ReceivedTextTest, AContinuedSearchAfterAClearLooksAtTheWholeNewText) {
   std::uint8_t* buffer = b.sys.script.pattern.data();
   std::memcpy(buffer, "ready", 6);
   Append(std::string(kReceivedTextMax, '.'));
-  StartWaitSearch(b.sys);
+  StartWaitSearch(b.sys, false);
   EXPECT_FALSE(ContinueWaitSearch(b.sys, false));
   ClearReceived(b.sys);
   Append("ready");

@@ -71,11 +71,15 @@ struct ScriptBench : DialogBench {
 
   bool running() const { return sys.terminal.program_running == 1; }
 
-  // The text of the WM register, the rest of it zero.
+  // The WM register of the number (from 1): its text, and a text put there,
+  // the rest of it zero.
+  std::string Wm(int number) const {
+    return reinterpret_cast<const char*>(sys.script.registers.wm[number - 1].data());
+  }
   void SetWm(int number, std::string_view text) {
     auto& wm = sys.script.registers.wm[number - 1];
     wm.fill(0);
-    for (std::size_t i = 0; i < text.size(); ++i) wm[i] = static_cast<std::uint8_t>(text[i]);
+    text.copy(reinterpret_cast<char*>(wm.data()), wm.size() - 1);
   }
   // Everything sent so far, once the transmitter has emptied onto the
   // fake line.

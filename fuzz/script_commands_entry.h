@@ -187,6 +187,15 @@ inline void Happen(InputBytes& in, host::FakeClock& clock, host::FakeLine& line,
     case 6:
       line.Arrive(clock.Peek(), kReplies[in.Next() % kReplies.size()]);
       break;
+    case 7: {
+      // More than the received text holds, a reply at its end.
+      const std::uint8_t n = in.Next();
+      if (n % 4 != 0) break;
+      std::string flood(kReceivedTextMax - 64 + n, static_cast<char>('a' + n % 26));
+      flood += kReplies[n / 4 % kReplies.size()];
+      line.Arrive(clock.Peek(), flood);
+      break;
+    }
     default:
       break;
   }

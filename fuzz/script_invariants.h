@@ -110,7 +110,9 @@ inline const char* ImpossibleState(System& sys, const host::FakeLine& wire) {
       return "a T register's day is not in its month";
     }
   }
-  if (s.received.count > kReceivedTextMax || s.received.text[s.received.count] != 0) {
+  const ReceivedText& r = s.received;
+  if (r.count > kReceivedTextMax || r.start + r.count >= kReceivedStoreSize ||
+      r.text[r.start + r.count] != 0) {
     return "the received text is over its size";
   }
   if (s.gosub.depth > kGosubDepth) return "the GOSUB stack is over its depth";

@@ -18,7 +18,7 @@ namespace {
 
 // The scratch directory with a few entries.
 std::string ScratchDirectory() {
-  const std::string pattern = kvt::fuzz::ScratchDirectory("kvt-fuzz");
+  std::string pattern = kvt::fuzz::ScratchDirectory("kvt-fuzz");
   mkdir((pattern + "/Sub").c_str(), 0755);
   for (const char* name : {"/ReadMe.txt", "/Sub/a.b", "/\xE8\xA1\xA8.txt", "/.hidden"}) {
     std::ofstream(pattern + name) << name;

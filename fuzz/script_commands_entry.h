@@ -103,6 +103,10 @@ inline const char* CheckModePass(System& sys, host::FakeLine& line, host::VideoM
     if ((OperandFlags(number) & kDeclaresName) != 0) continue;
     const Settings before(sys);
     const std::size_t sent = line.sent().size();
+    const std::size_t events = line.events().size();
+    const SecondsTimer timer = sys.platform.seconds_timer_b;
+    const ReceivedText& r = s.received;
+    const std::array<int, 4> received = {r.start, r.count, r.new_data, r.settled};
     const ScreenCursor cursor = sys.console.cursor;
     const Screen screen = CopyScreen(video);
     s.program_counter = static_cast<std::uint16_t>(i);
@@ -122,6 +126,14 @@ inline const char* CheckModePass(System& sys, host::FakeLine& line, host::VideoM
       return "check mode changed something";
     }
     if (line.sent().size() != sent) return "check mode sent something";
+    if (line.events().size() != events) return "check mode touched the line";
+    const SecondsTimer& t = sys.platform.seconds_timer_b;
+    if (t.counter != timer.counter || t.limit != timer.limit || t.expired != timer.expired) {
+      return "check mode started the script's timer";
+    }
+    if (received != std::array<int, 4>{r.start, r.count, r.new_data, r.settled}) {
+      return "check mode changed the received text";
+    }
     if (failed) continue;
     const bool same = sys.console.cursor.row == cursor.row &&
                       sys.console.cursor.column == cursor.column && CopyScreen(video) == screen;

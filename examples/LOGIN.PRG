@@ -26,13 +26,16 @@ GOTO "PASSWORD"
 DISP "#13_#10_no password prompt from the device#13_#10_"
 END "1"
 ;
-; Ask here for the password and send it with a CR; then forget it.
+; Ask here for the password and send it with a CR; then forget it, and
+; wipe it off the screen too: ESC [ A goes back up to the line it was
+; typed on, CR and ESC [ K clear that line.
 LABEL "PASSWORD"
 DISP "#13_#10_Password for alice at the device: "
 INPUTWM "PASSWORD"
 SENDWM "PASSWORD"
 SEND "#13_"
 MOVWM "PASSWORD,,'',,"
+DISP "#27_[A#13_#27_[KPassword for alice sent.#13_#10_"
 ;
 ; The shell's prompt: the device's host name may be any three characters.
 WWAITW "#5,alice@???:~$ "

@@ -71,6 +71,8 @@ void ExpectTheAnswerShown(const LoginRun& run) {
   EXPECT_EQ(s.rows[at + 4], "Program operation end");
   EXPECT_EQ(run.dir.Read("device.txt"), "name=alice password=tiger7\ncommand=uptime\n");
   EXPECT_FALSE(s.Shows("no login prompt")) << run.Report();
+  EXPECT_FALSE(s.Shows("tiger7")) << "the password is wiped off the screen";
+  EXPECT_TRUE(s.Shows("Password for alice sent.")) << run.Report();
 }
 
 TEST(LoginScenarioTest, LogsInRunsACommandAndShowsItsAnswer) {

@@ -13,7 +13,8 @@
 // Returns nullptr when every check held, else what went wrong. The checks
 // (script_invariants.h): a command that passes check mode changes nothing;
 // a command that fails changes no register, window or setting, and one the
-// check pass refused fails when it runs; after every
+// check pass refused fails when it runs; a program's end resets what the
+// interpreter's reset clears; after every
 // turn the cursor is on the screen (WIND leaves it where it was, so it
 // may stand outside the current window), the windows lie on the screen, the registers, the received
 // text and the GOSUB stack are within their sizes, a running program's counter is inside the
@@ -288,7 +289,16 @@ inline const char* RunScriptCommandsInput(const std::uint8_t* data, std::size_t 
           problem = "a command the check pass refused ran";
           break;
         }
-        if (sys.terminal.program_running == 1 || sys.script.error != 1) continue;
+        if (sys.terminal.program_running == 1) continue;
+        // Every end passes through the reset. (A key typed in the turn
+        // of the end is news again after it.)
+        const ScriptState& ended = sys.script;
+        if (ended.current_command != 0 || ended.received.new_data != 0 ||
+            ended.received.settled != 0 || sys.terminal.received_display_off != 0) {
+          problem = "a program ended without the reset";
+          break;
+        }
+        if (sys.script.error != 1) continue;
         if (keep) {
           if (const char* what = SettingsChange(before, Settings(sys), true)) {
             std::fprintf(

@@ -17,6 +17,7 @@
 #include "script/screen_commands.h"
 #include "script/time_commands.h"
 #include "script/transfer_commands.h"
+#include "script/wait_commands.h"
 #include "script/window_commands.h"
 
 namespace kvt {
@@ -192,13 +193,13 @@ inline constexpr std::uint8_t kLabelDeclaration = kDeclaresName;
 inline constexpr std::uint8_t kRegisterDeclaration = kDeclaresName | kRegisterNumber;
 
 // Command numbers share a handler where the commands differ only by their
-// number: IFW and WIFW, IFINKEY and TIMINKEY, the declarations, and the
-// file commands of the three read channels.
+// number: IFW and WIFW, WAITW and WWAITW, IFINKEY and TIMINKEY, the
+// declarations, and the file commands of the three read channels.
 inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Sends the text on the line.
     {kCmdSend, "SEND", &kSendHandler, kOperand},
     // Waits up to n seconds for received text to settle; time-out skips the next line.
-    {kCmdWait, "WAIT", &kNotBuilt, kOperand},
+    {kCmdWait, "WAIT", &kWaitHandler, kOperand},
     // Jumps to the LABEL line.
     {kCmdGoto, "GOTO", &kGotoHandler, kOperand},
     // Pauses n seconds (0: about half a second).
@@ -242,7 +243,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Shows an M register in decimal.
     {kCmdPrintm, "PRINTM", &kPrintmHandler, kNameThenSemicolon},
     // Clears the received text.
-    {kCmdInrst, "INRST", &kNotBuilt, kBare},
+    {kCmdInrst, "INRST", &kInrstHandler, kBare},
     // Line input from the keyboard into a WM register.
     {kCmdInputwm, "INPUTWM", &kInputwmHandler, kOperand},
     // Number input from the keyboard into an M register.
@@ -264,7 +265,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Forgets a pressed key.
     {kCmdInkeyrst, "INKEYRST", &kInkeyrstHandler, kBare},
     // True when received text has settled; false skips the next line.
-    {kCmdIfinrs, "IFINRS", &kNotBuilt, kBare},
+    {kCmdIfinrs, "IFINRS", &kIfinrsHandler, kBare},
     // Seconds from the first to the second time into an M register.
     {kCmdSubtime, "SUBTIME", &kSubtimeHandler, kOperand},
     // Appends the second WM register to the first.
@@ -358,7 +359,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Sets the current window, optional frame and background.
     {kCmdWind, "WIND", &kWindHandler, kOperand},
     // Sets the quiet time that settles received text (hundredths of a second).
-    {kCmdRssti, "RSSTI", &kNotBuilt, kOperand},
+    {kCmdRssti, "RSSTI", &kRsstiHandler, kOperand},
     // Day of the week into an M register.
     {kCmdWeek, "WEEK", &kWeekHandler, kOperand},
     // Runs a DOS command.
@@ -370,7 +371,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Multiplies, saturating at 65535.
     {kCmdMulm, "MULM", &kMulmHandler, kOperand},
     // Waits up to n seconds for a text; time-out skips the next line.
-    {kCmdWaitw, "WAITW", &kNotBuilt, kOperand},
+    {kCmdWaitw, "WAITW", &kWaitwHandler, kOperand},
     // Binary upload with protocol p.
     {kCmdBinup, "BINUP", &kBinupHandler, kOperand},
     // Sends a break signal.
@@ -406,7 +407,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // As IFW with wildcards.
     {kCmdWifw, "WIFW", &kIfwHandler, kOperand},
     // As WAITW with wildcards.
-    {kCmdWwaitw, "WWAITW", &kNotBuilt, kOperand},
+    {kCmdWwaitw, "WWAITW", &kWaitwHandler, kOperand},
     // Opens a file for reading on channel C.
     {kCmdFilupstc, "FILUPSTC", &kNotBuilt, kOperand},
     // As FILRDWM on channel C.

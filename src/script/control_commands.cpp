@@ -8,6 +8,7 @@
 #include "script/handler_contract.h"
 #include "script/operands.h"
 #include "script/received_text.h"
+#include "script/wait_pattern.h"
 
 namespace kvt {
 
@@ -46,14 +47,6 @@ std::optional<int> ReadJumpTarget(System& sys, bool whole_operand) {
   const bool named = whole_operand ? CopyOperandToToken(sys) != 0 : ParseName(sys);
   if (!named) return std::nullopt;
   return FindLabel(sys);
-}
-
-// A WM register given as "$" and its name, or a literal: true for "$".
-bool RegisterSelected(System& sys) {
-  ScriptState& s = Script(sys);
-  if (s.image.buffer[s.parse_position + 1] != '$') return false;
-  NextByte(sys);
-  return true;
 }
 
 // IFM's letters: bit 0 equal, bit 1 above, bit 2 below. 0 when a letter is
@@ -174,41 +167,21 @@ Outcome RunIfm(System& sys, const IfmOperand& o) {
                 ((r & 4) != 0 && value < o.b));
 }
 
-// The pattern is a register's text, examined when the command runs, or the
-// operand as written.
 struct IfwOperand {
-  int reg = 0;  // 0: the operand is the pattern
-  std::uint16_t literal_at = 0;
+  PatternSource pattern;
   bool wildcards = false;
 };
 
 std::optional<IfwOperand> ParseIfw(System& sys) {
-  ScriptState& s = Script(sys);
-  IfwOperand o;
-  o.wildcards = s.current_command == kCmdWifw;
-  if (RegisterSelected(sys)) {
-    const std::optional<int> reg = ParseRegister(sys, DeclarationKind::kWmem);
-    if (!reg) return std::nullopt;
-    o.reg = *reg;
-  } else {
-    // The pattern runs to the end of the operand.
-    o.literal_at = static_cast<std::uint16_t>(s.parse_position + 1);
-    while (NextByte(sys) != 0) continue;
-  }
-  return o;
+  const bool wildcards = Script(sys).current_command == kCmdWifw;
+  const std::optional<PatternSource> pattern = ParsePatternSource(sys);
+  if (!pattern) return std::nullopt;
+  return IfwOperand{*pattern, wildcards};
 }
 
 Outcome RunIfw(System& sys, const IfwOperand& o) {
-  ScriptState& s = Script(sys);
-  const std::uint8_t* text = o.reg != 0 ? WmRegister(sys, o.reg) : &s.image.buffer[o.literal_at];
-  std::uint8_t* pattern = s.pattern.data();
-  int n = 0;
-  while (text[n] != 0 && n < kScriptBufferSize - 1) {
-    pattern[n] = text[n];
-    ++n;
-  }
-  pattern[n] = 0;
-  return DoneIf(pattern[0] != 0 && s.received.count != 0 && MatchWaitString(sys, o.wildcards));
+  const bool given = LoadPattern(sys, o.pattern) != 0;
+  return DoneIf(given && Script(sys).received.count != 0 && MatchWaitString(sys, o.wildcards));
 }
 
 struct IfwmOperand {

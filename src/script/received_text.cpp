@@ -86,6 +86,18 @@ bool FindWildcard(const std::uint8_t* pattern, const std::uint8_t* text, int cou
   return false;
 }
 
+// How many text characters a match of the pattern covers: each wildcard
+// element matches exactly one.
+int PatternWidth(const std::uint8_t* pattern, bool wildcards) {
+  if (!wildcards) return static_cast<int>(std::strlen(reinterpret_cast<const char*>(pattern)));
+  int width = 0;
+  for (Element e = ReadElement(pattern); e.kind != Element::kEnd; e = ReadElement(pattern)) {
+    pattern += e.width;
+    ++width;
+  }
+  return width;
+}
+
 bool FindPlain(const std::uint8_t* pattern, const std::uint8_t* text, int count) {
   const std::size_t length = std::strlen(reinterpret_cast<const char*>(pattern));
   if (length == 0) return true;
@@ -99,6 +111,10 @@ bool FindPlain(const std::uint8_t* pattern, const std::uint8_t* text, int count)
     if (std::memcmp(at, pattern, length) == 0) return true;
   }
   return false;
+}
+
+bool Find(const std::uint8_t* pattern, const std::uint8_t* text, int count, bool wildcards) {
+  return wildcards ? FindWildcard(pattern, text, count) : FindPlain(pattern, text, count);
 }
 
 }  // namespace
@@ -116,6 +132,7 @@ void AppendReceived(System& sys, std::uint8_t b) {
   }
   r.text[r.count] = 0;
   r.new_data = 1;
+  ++r.appended;
 }
 
 void IdleTickReceived(System& sys) {
@@ -140,10 +157,28 @@ void ClearReceived(System& sys) {
 
 bool MatchWaitString(System& sys, bool wildcards) {
   const ScriptState& s = sys.script;
-  const std::uint8_t* text = s.received.text.data();
-  const int count = s.received.count;
-  return wildcards ? FindWildcard(s.pattern.data(), text, count)
-                   : FindPlain(s.pattern.data(), text, count);
+  return Find(s.pattern.data(), s.received.text.data(), s.received.count, wildcards);
+}
+
+void StartWaitSearch(System& sys) {
+  ScriptState& s = sys.script;
+  s.wait_searched = s.received.appended - s.received.count;
+}
+
+bool ContinueWaitSearch(System& sys, bool wildcards) {
+  ScriptState& s = sys.script;
+  const ReceivedText& r = s.received;
+  // A match not seen before ends in a character appended since: it starts
+  // at most width - 1 characters before them. After a clear the count
+  // since may exceed the text; then the whole text is searched.
+  const std::uint32_t fresh = r.appended - s.wait_searched;
+  const int width = PatternWidth(s.pattern.data(), wildcards);
+  s.wait_searched = r.appended;
+  int from = 0;
+  if (width > 0 && fresh + static_cast<std::uint32_t>(width - 1) < r.count) {
+    from = r.count - static_cast<int>(fresh) - (width - 1);
+  }
+  return Find(s.pattern.data(), r.text.data() + from, r.count - from, wildcards);
 }
 
 }  // namespace kvt

@@ -20,4 +20,14 @@ void ClearReceived(System& sys);
 // Whether the pattern buffer occurs in the received text.
 bool MatchWaitString(System& sys, bool wildcards);
 
+// The search of a command that waits over many turns for the pattern
+// buffer: each turn looks only where a match can have come with the
+// characters appended since the last look, so a wait through a flood costs
+// the pattern's width per character, not the whole text.
+// Starts a search of the whole text as it stands.
+void StartWaitSearch(System& sys);
+// Whether the pattern buffer occurs in the received text; the pattern must
+// stay as it was when the search started.
+bool ContinueWaitSearch(System& sys, bool wildcards);
+
 }  // namespace kvt

@@ -51,6 +51,9 @@ struct ReceivedText {
   std::uint16_t count = 0;
   std::uint8_t new_data = 0;  // characters arrived since the text last settled
   std::uint8_t settled = 0;   // the line has then been quiet for the idle limit
+  // Characters appended since start-up, counting on when the oldest ones
+  // are dropped: where a wait's search of the text left off.
+  std::uint32_t appended = 0;
 };
 
 // Declaration look-ups remembered while a program runs, so that a name is
@@ -136,6 +139,9 @@ struct ScriptState {
   KeptOperand operand;         // the current command's, while it runs
   GosubStack gosub;
   ReceivedText received;
+  // The text a waiting command looks for cannot be in the characters
+  // appended before this count.
+  std::uint32_t wait_searched = 0;
   std::array<std::uint8_t, kScriptBufferSize> pattern{};    // what IFW and the waits look for
   std::array<std::uint8_t, kScriptBufferSize> text_work{};  // ParseText's result, scratch
   std::array<std::uint8_t, kScriptBufferSize> token{};      // ParseName's result

@@ -164,5 +164,58 @@ TEST_F(ReceivedTextTest, AMatchAtTheVeryEndOfAFullText) {
   EXPECT_FALSE(Match("END?", sent, true));
 }
 
+// A wait looks a little further at each turn; whatever the text, the
+// search that continues where it left off answers as the search of the
+// whole text does, at every character, through a text that has passed its
+// 1019 characters.
+TEST_F(ReceivedTextTest, AContinuedSearchAnswersAsTheWholeSearch) {
+  const struct {
+    const char* pattern;
+    bool wildcards;
+  } patterns[] = {
+      {.pattern = "login:", .wildcards = false}, {.pattern = "x x y", .wildcards = false},
+      {.pattern = "E#D", .wildcards = true},     {.pattern = "ERROR ###", .wildcards = true},
+      {.pattern = "\\z#?", .wildcards = true},   {.pattern = "a", .wildcards = false},
+      {.pattern = "ok\\", .wildcards = true},
+  };
+  // Near misses, then each pattern's match arriving character by character
+  // after the oldest characters are being dropped.
+  std::string noise;
+  while (noise.size() < kReceivedTextMax + 40) {
+    noise += "logi x x ERROR 12A E?D \\zq ";
+  }
+  const char* endings[] = {"login:", "x x x y", "E7D", "ERROR 123", "\\z1!", "a", "ok"};
+  for (const auto& p : patterns) {
+    for (const char* ending : endings) {
+      SCOPED_TRACE(std::string(p.pattern) + " before " + ending);
+      ClearReceived(b.sys);
+      std::uint8_t* buffer = b.sys.script.pattern.data();
+      std::memcpy(buffer, p.pattern, std::strlen(p.pattern) + 1);
+      const std::string text = noise + ending;
+      // The search starts with part of the text there already.
+      Append(text.substr(0, 10));
+      StartWaitSearch(b.sys);
+      bool found = ContinueWaitSearch(b.sys, p.wildcards);
+      ASSERT_EQ(found, MatchWaitString(b.sys, p.wildcards));
+      for (std::size_t i = 10; i < text.size() && !found; ++i) {
+        Append(text.substr(i, 1));
+        found = ContinueWaitSearch(b.sys, p.wildcards);
+        ASSERT_EQ(found, MatchWaitString(b.sys, p.wildcards)) << "after " << i + 1;
+      }
+    }
+  }
+}
+
+TEST_F(ReceivedTextTest, AContinuedSearchAfterAClearLooksAtTheWholeNewText) {
+  std::uint8_t* buffer = b.sys.script.pattern.data();
+  std::memcpy(buffer, "ready", 6);
+  Append(std::string(kReceivedTextMax, '.'));
+  StartWaitSearch(b.sys);
+  EXPECT_FALSE(ContinueWaitSearch(b.sys, false));
+  ClearReceived(b.sys);
+  Append("ready");
+  EXPECT_TRUE(ContinueWaitSearch(b.sys, false));
+}
+
 }  // namespace
 }  // namespace kvt

@@ -1,0 +1,381 @@
+// The commands that wait for the remote side, on the fake line and the fake
+// clock: WAIT for text that settles (with the silent seconds of "C"),
+// WAITW and WWAITW for a text, IFINRS, INRST and the quiet time of RSSTI.
+// The program runs through the terminal loop, which shows and collects what
+// arrives while a command waits.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/terminal_loop.h"
+#include "script/script_bench.h"
+
+namespace kvt::testing {
+namespace {
+
+constexpr host::Nanos kSecond = host::kSecond;
+constexpr host::Nanos kMilli = host::kMilli;
+
+// A program whose command under test is followed by two lines, so that its
+// outcome shows in where the program counter lands: one line on (done) or
+// two (the next line skipped).
+struct WaitBench : ScriptBench {
+  WaitBench() {
+    Add("MEM", "N");
+    Add("WMEM", "W");
+    Add("WMEM", "E");
+  }
+  std::uint16_t& M(int number) { return sys.script.registers.m[number - 1]; }
+  void SetWm(int number, const std::string& text) {
+    auto& wm = sys.script.registers.wm[number - 1];
+    wm.fill(0);
+    for (std::size_t i = 0; i < text.size(); ++i) wm[i] = static_cast<std::uint8_t>(text[i]);
+  }
+  // Appends the commands, then two lines and END; starts the program and
+  // runs it up to the first of the commands. Returns its index.
+  int Begin(std::initializer_list<std::pair<const char*, const char*>> commands) {
+    int first = -1;
+    for (const auto& [keyword, operand] : commands) {
+      const int i = Add(keyword, operand);
+      if (first < 0) first = i;
+    }
+    last = sys.script.image.count - 1;
+    Add("DISP", "next");
+    Add("DISP", "after");
+    Add("END", "0");
+    Start();
+    for (int n = 0; n < 10 && sys.script.program_counter < first; ++n) RunStep(sys);
+    EXPECT_EQ(sys.script.program_counter, first);
+    start = clock.Peek();
+    return first;
+  }
+  // Turns of the terminal loop, the machine sleeping after a turn that
+  // found nothing, until the last command begun has ended. Returns the fake
+  // time since Begin.
+  host::Nanos RunPast() {
+    for (int n = 0; n < 2'000'000 && running() && sys.script.program_counter <= last; ++n) {
+      if (!TerminalTurn(sys)) machine.Idle();
+    }
+    return clock.Peek() - start;
+  }
+  // Where the program went on after the last command: 1 the next line, 2
+  // the line after it.
+  int Went() const { return sys.script.program_counter - last; }
+  // A character every second from the given time on, count of them.
+  void ArriveEverySecond(host::Nanos from, int count) {
+    for (int i = 0; i < count; ++i) line.Arrive(from + i * kSecond, "x");
+  }
+
+  int last = 0;
+  host::Nanos start = 0;
+};
+
+// Puts the fake clock at the offset into a second, as a command may begin
+// anywhere within one.
+void AtOffset(WaitBench& b, host::Nanos offset) {
+  b.clock.Set((b.clock.Peek() / kSecond + 3) * kSecond + offset);
+}
+
+TEST(WaitCommandsTest, WaitWithNothingReceivedSkipsTheNextLineAfterFourToFiveSeconds) {
+  for (const host::Nanos offset : {0 * kMilli, 400 * kMilli, 990 * kMilli}) {
+    SCOPED_TRACE(offset);
+    WaitBench b;
+    AtOffset(b, offset);
+    b.Begin({{"WAIT", "5"}});
+    const host::Nanos took = b.RunPast();
+    EXPECT_EQ(b.Went(), 2);
+    EXPECT_GE(took, 4 * kSecond);
+    EXPECT_LE(took, 5 * kSecond + 100 * kMilli);
+  }
+}
+
+TEST(WaitCommandsTest, WaitGoesOnOnceTextArrivedAndTheLineWasQuietForTheQuietTime) {
+  WaitBench b;
+  b.Begin({{"WAIT", "5"}});
+  b.line.Arrive(b.start + 1 * kSecond, "OK\r\n");
+  const host::Nanos took = b.RunPast();
+  EXPECT_EQ(b.Went(), 1);
+  // Longer than 35 hundredths, by the PC clock's ticks of about 55 ms.
+  EXPECT_GT(took, 1 * kSecond + 350 * kMilli);
+  EXPECT_LT(took, 1 * kSecond + 450 * kMilli);
+  EXPECT_EQ(b.sys.script.received.settled, 0) << "taken by the WAIT";
+  EXPECT_EQ(b.Row(0), "OK") << "shown while it waited";
+}
+
+TEST(WaitCommandsTest, WaitNeedsTextThatArrivesDuringIt) {
+  WaitBench b;
+  // Text that arrived and settled before the WAIT does not end it.
+  b.Begin({{"TIME", "2"}, {"WAIT", "3"}});
+  b.line.Arrive(b.start + 10 * kMilli, "early");
+  const host::Nanos took = b.RunPast();
+  EXPECT_EQ(b.Went(), 2);
+  EXPECT_GE(took, 3 * kSecond);
+}
+
+// The remote side sends a character every second: the text never settles
+// while the quiet time is longer than the gap, and with "C" the limit
+// counts only silent seconds.
+TEST(WaitCommandsTest, WaitWithCCountsOnlySilentSeconds) {
+  const struct {
+    const char* name;
+    const char* quiet;  // RSSTI's operand
+    const char* wait;
+    int went;
+    host::Nanos at_least;
+    host::Nanos at_most;
+  } cases[] = {
+      // The sending lasts eight seconds; then, 1.5 s after the last
+      // character, the text settles.
+      {.name = "C outlasts the sending",
+       .quiet = "150",
+       .wait = "5,C",
+       .went = 1,
+       .at_least = 8 * kSecond + 1500 * kMilli,
+       .at_most = 8 * kSecond + 1700 * kMilli},
+      {.name = "without C the limit runs out while text arrives",
+       .quiet = "150",
+       .wait = "5",
+       .went = 2,
+       .at_least = 4 * kSecond,
+       .at_most = 5 * kSecond + 100 * kMilli},
+      // Another letter counts as none.
+      {.name = "another letter",
+       .quiet = "150",
+       .wait = "5,X",
+       .went = 2,
+       .at_least = 4 * kSecond,
+       .at_most = 5 * kSecond + 100 * kMilli},
+      // With the usual quiet time the first character settles before the
+      // next comes.
+      {.name = "C with the usual quiet time",
+       .quiet = "35",
+       .wait = "5,C",
+       .went = 1,
+       .at_least = 1 * kSecond + 350 * kMilli,
+       .at_most = 1 * kSecond + 450 * kMilli},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaitBench b;
+    b.Begin({{"RSSTI", c.quiet}, {"WAIT", c.wait}});
+    b.ArriveEverySecond(b.start + 1 * kSecond, 8);
+    const host::Nanos took = b.RunPast();
+    EXPECT_EQ(b.Went(), c.went);
+    EXPECT_GE(took, c.at_least);
+    EXPECT_LE(took, c.at_most);
+  }
+}
+
+TEST(WaitCommandsTest, RsstiSetsHowLongTheLineMustBeQuietForTextToSettle) {
+  const struct {
+    const char* hundredths;
+    host::Nanos at_least;
+    host::Nanos at_most;
+  } cases[] = {
+      {.hundredths = "0", .at_least = 0, .at_most = 120 * kMilli},
+      {.hundredths = "35", .at_least = 350 * kMilli, .at_most = 450 * kMilli},
+      {.hundredths = "100", .at_least = 1000 * kMilli, .at_most = 1100 * kMilli},
+      {.hundredths = "999", .at_least = 9990 * kMilli, .at_most = 10100 * kMilli},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hundredths);
+    WaitBench b;
+    b.Begin({{"RSSTI", c.hundredths}, {"WAIT", "30"}});
+    b.line.Arrive(b.start + 1 * kSecond, "text");
+    const host::Nanos took = b.RunPast() - 1 * kSecond;
+    EXPECT_EQ(b.Went(), 1);
+    EXPECT_GE(took, c.at_least);
+    EXPECT_LE(took, c.at_most);
+    EXPECT_EQ(b.sys.platform.idle_stopwatch.limit, std::stoi(c.hundredths));
+  }
+}
+
+TEST(WaitCommandsTest, WaitwFindsAPromptThatArrivedBeforeItBegan) {
+  WaitBench b;
+  b.Begin({{"TIME", "2"}, {"WAITW", "#10,login:"}});
+  b.line.Arrive(b.start + 100 * kMilli, "\r\nDevice 1\r\nlogin: ");
+  const host::Nanos took = b.RunPast();
+  EXPECT_EQ(b.Went(), 1);
+  EXPECT_LT(took, 2 * kSecond + 100 * kMilli) << "found at once after the TIME";
+}
+
+TEST(WaitCommandsTest, AfterInrstOnlyNewTextCounts) {
+  const struct {
+    const char* name;
+    bool again;  // the prompt comes again after INRST
+    int went;
+    host::Nanos at_least;
+    host::Nanos at_most;
+  } cases[] = {
+      {.name = "the prompt again",
+       .again = true,
+       .went = 1,
+       .at_least = 4 * kSecond,
+       .at_most = 4 * kSecond + 100 * kMilli},
+      {.name = "only the old prompt",
+       .again = false,
+       .went = 2,
+       .at_least = 1 * kSecond + 9 * kSecond,
+       .at_most = 2 * kSecond + 10 * kSecond + 100 * kMilli},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaitBench b;
+    b.Begin({{"TIME", "2"}, {"INRST", ""}, {"WAITW", "#10,login:"}});
+    b.line.Arrive(b.start + 100 * kMilli, "login: ");
+    if (c.again) b.line.Arrive(b.start + 4 * kSecond, "login: ");
+    const host::Nanos took = b.RunPast();
+    EXPECT_EQ(b.Went(), c.went);
+    EXPECT_GE(took, c.at_least);
+    EXPECT_LE(took, c.at_most);
+  }
+}
+
+TEST(WaitCommandsTest, WaitwFindsTextThatArrivesInPiecesAndBehindMuchElse) {
+  WaitBench b;
+  b.Begin({{"WAITW", "#10,Password:"}});
+  // More than the received text keeps comes first.
+  b.line.Arrive(b.start + 200 * kMilli, std::string(1500, '.') + "Pass");
+  b.line.Arrive(b.start + 1500 * kMilli, "word:");
+  const host::Nanos took = b.RunPast();
+  EXPECT_EQ(b.Went(), 1);
+  EXPECT_GE(took, 1500 * kMilli);
+  EXPECT_LT(took, 1600 * kMilli);
+}
+
+TEST(WaitCommandsTest, WaitwWithAnEmptyTextSkipsTheNextLineAtOnce) {
+  for (const char* operand : {"#10,", "#10,$E"}) {
+    SCOPED_TRACE(operand);
+    WaitBench b;
+    b.Begin({{"WAITW", operand}});
+    b.line.Arrive(b.start, "anything");
+    const host::Nanos took = b.RunPast();
+    EXPECT_EQ(b.Went(), 2);
+    EXPECT_LT(took, 50 * kMilli);
+  }
+}
+
+TEST(WaitCommandsTest, WaitwLimitFromAnMRegisterAndTextFromAWmRegister) {
+  const struct {
+    const char* operand;
+    const char* arrives;
+    int went;
+    host::Nanos at_least;
+    host::Nanos at_most;
+  } cases[] = {
+      {.operand = "N,$W",
+       .arrives = "Password:",
+       .went = 1,
+       .at_least = 1 * kSecond,
+       .at_most = 1 * kSecond + 100 * kMilli},
+      // The register's text, not its name, is looked for.
+      {.operand = "N,$W",
+       .arrives = "$W",
+       .went = 2,
+       .at_least = 2 * kSecond,
+       .at_most = 3 * kSecond + 100 * kMilli},
+      {.operand = "#3,$W",
+       .arrives = "password:",
+       .went = 2,
+       .at_least = 2 * kSecond,
+       .at_most = 3 * kSecond + 100 * kMilli},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.operand) + " " + c.arrives);
+    WaitBench b;
+    b.Begin({{"WAITW", c.operand}});
+    // The program's start has cleared the registers.
+    b.M(1) = 3;
+    b.SetWm(1, "Password:");
+    b.line.Arrive(b.start + 1 * kSecond, c.arrives);
+    const host::Nanos took = b.RunPast();
+    EXPECT_EQ(b.Went(), c.went);
+    EXPECT_GE(took, c.at_least);
+    EXPECT_LE(took, c.at_most);
+  }
+}
+
+TEST(WaitCommandsTest, WwaitwMatchesWithWildcardsAndWaitwWithout) {
+  const struct {
+    const char* keyword;
+    const char* arrives;
+    int went;
+  } cases[] = {
+      {.keyword = "WWAITW", .arrives = "ERROR 123\r\n", .went = 1},
+      {.keyword = "WWAITW", .arrives = "ERROR 12A\r\n", .went = 2},
+      {.keyword = "WWAITW", .arrives = "ERROR 1234\r\n", .went = 1},
+      {.keyword = "WAITW", .arrives = "ERROR 123\r\n", .went = 2},
+      {.keyword = "WAITW", .arrives = "ERROR ###\r\n", .went = 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keyword) + " " + c.arrives);
+    WaitBench b;
+    b.Begin({{c.keyword, "#2,ERROR ###"}});
+    b.line.Arrive(b.start + 300 * kMilli, c.arrives);
+    b.RunPast();
+    EXPECT_EQ(b.Went(), c.went);
+  }
+}
+
+TEST(WaitCommandsTest, IfinrsTellsWhetherReceivedTextHasSettledAndLeavesTheFlag) {
+  for (const bool settled : {false, true}) {
+    SCOPED_TRACE(settled);
+    WaitBench b;
+    const int i = b.Add("IFINRS");
+    b.sys.script.received.settled = settled ? 1 : 0;
+    EXPECT_EQ(b.Call(i), 0);
+    EXPECT_EQ(b.sys.script.step, settled ? 1 : 2);
+    EXPECT_EQ(b.sys.script.received.settled, settled ? 1 : 0);
+  }
+}
+
+TEST(WaitCommandsTest, InrstForgetsTheReceivedTextAndItsFlags) {
+  WaitBench b;
+  b.Receive("abc");
+  b.Begin({{"TIME", "1"}, {"INRST", ""}});
+  b.RunPast();
+  ReceivedText& r = b.sys.script.received;
+  EXPECT_EQ(r.count, 0);
+  EXPECT_EQ(r.text[0], 0);
+  EXPECT_EQ(r.new_data, 0);
+  EXPECT_EQ(r.settled, 0);
+  EXPECT_EQ(b.Row(0), "abc");
+}
+
+TEST(WaitCommandsTest, FaultyOperandsFailInTheCheckPassAndWhenRun) {
+  const struct {
+    const char* keyword;
+    const char* operand;
+  } cases[] = {
+      {"WAIT", "256"},       {"WAIT", ""},
+      {"WAIT", "#5"},        {"WAIT", "5;"},
+      {"WAIT", "x"},         {"WAIT", "70000"},
+      {"WAITW", "#256,x"},   {"WAITW", "#5"},
+      {"WAITW", "5,x"},      {"WAITW", ""},
+      {"WAITW", "#5,$X"},    {"WAITW", "#5,$"},
+      {"WAITW", "W,x"},      {"WWAITW", "#300,ERROR"},
+      {"WWAITW", "X,ERROR"}, {"RSSTI", "1000"},
+      {"RSSTI", "#35"},      {"RSSTI", ""},
+      {"RSSTI", "35,"},      {"RSSTI", "65535"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keyword) + " " + c.operand);
+    for (const bool check : {true, false}) {
+      WaitBench b;
+      const int i = b.Add(c.keyword, c.operand);
+      EXPECT_EQ(b.Call(i, check), 1);
+      EXPECT_EQ(b.sys.platform.idle_stopwatch.limit, 35);
+    }
+  }
+}
+
+TEST(WaitCommandsTest, ALimitAboveTheMostFromARegisterFailsWhenRun) {
+  WaitBench b;
+  const int i = b.Add("WAITW", "N,login:");
+  EXPECT_EQ(b.Call(i, true), 0) << "the check pass sees the register cleared";
+  b.M(1) = 256;
+  EXPECT_EQ(b.Call(i), 1);
+}
+
+}  // namespace
+}  // namespace kvt::testing

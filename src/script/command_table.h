@@ -13,6 +13,7 @@
 #include "script/input_commands.h"
 #include "script/line_commands.h"
 #include "script/menu_command.h"
+#include "script/received_commands.h"
 #include "script/register_commands.h"
 #include "script/screen_commands.h"
 #include "script/time_commands.h"
@@ -233,7 +234,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Shows a WM register, with line end unless ;.
     {kCmdPrintwm, "PRINTWM", &kPrintwmHandler, kNameThenSemicolon},
     // Copies a quarter of the received text into a WM register.
-    {kCmdSetinwm, "SETINWM", &kNotBuilt, kOperand},
+    {kCmdSetinwm, "SETINWM", &kSetinwmHandler, kOperand},
     // Compares or searches texts; false skips the next line.
     {kCmdIfwm, "IFWM", &kIfwmHandler, kOperand},
     // Sends a WM register on the line.
@@ -399,7 +400,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Keeps the characters at positions a to b.
     {kCmdFiltd, "FILTD", &kNotBuilt, kOperand},
     // Reads a line typed by the remote side into a WM register.
-    {kCmdRsinwm, "RSINWM", &kNotBuilt, kOperand},
+    {kCmdRsinwm, "RSINWM", &kRsinwmHandler, kOperand},
     // Accepted and ignored.
     {kCmdTimdspst, "TIMDSPST", &kTimdspHandler, kBare},
     // Accepted and ignored.

@@ -1,10 +1,13 @@
 // The commands that show texts and register values, beep, and send texts
-// and registers on the line; in check mode each only reads its operand.
+// and registers on the line; in check mode each of them, and each line
+// command that waits for or reads what the remote side sent, only reads
+// its operand.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console/screen.h"
+#include "script/received_text.h"
 #include "script/script_bench.h"
 
 namespace kvt::testing {
@@ -132,20 +135,49 @@ TEST_F(OutputTest, BzBeepsWhenRun) {
   EXPECT_EQ(b.speaker.beeps(), 1);
 }
 
-TEST_F(OutputTest, InCheckModeNothingIsShownOrSent) {
+TEST_F(OutputTest, InCheckModeNothingIsShownSentWaitedForOrChanged) {
   b.Add("WMEM", "W");
   b.Add("MEM", "N");
   SetWm(1, "text");
+  b.sys.script.registers.m[0] = 9;
+  // Text received and settled, and more waiting on the line.
+  for (const char c : std::string("login: ")) AppendReceived(b.sys, static_cast<std::uint8_t>(c));
+  b.sys.script.received.settled = 1;
+  b.line.Arrive(b.clock.Peek(), "typed");
+  const ReceivedText received = b.sys.script.received;
+  const ScriptRegisters registers = b.sys.script.registers;
+  const host::Nanos start = b.clock.Peek();
   for (const auto& [keyword, operand] : {std::pair{"DISP", "shown"},
                                          {"SEND", "sent"},
                                          {"PRINTWM", "W"},
                                          {"PRINTM", "N"},
                                          {"SENDWM", "W"},
                                          {"SENDM", "N,A"},
-                                         {"LPRNWM", "W;"}}) {
+                                         {"LPRNWM", "W;"},
+                                         {"WAIT", "5"},
+                                         {"WAIT", "5,C"},
+                                         {"WAITW", "#5,login:"},
+                                         {"WAITW", "N,$W"},
+                                         {"WWAITW", "#5,log?n"},
+                                         {"IFINRS", ""},
+                                         {"INRST", ""},
+                                         {"SETINWM", "W,AR"},
+                                         {"RSINWM", "W,#5,#10"},
+                                         {"RSINWM", "W,N,N"},
+                                         {"RSSTI", "100"}}) {
     SCOPED_TRACE(keyword);
     EXPECT_EQ(b.Call(b.Add(keyword, operand), true), 0);
+    EXPECT_EQ(b.sys.script.sub_state, 0);
+    EXPECT_EQ(b.sys.script.step, 1);
   }
+  EXPECT_LT(b.clock.Peek() - start, 10 * host::kMilli) << "nothing waited";
+  EXPECT_EQ(b.line.waiting(), 5u) << "the line is not read";
+  EXPECT_EQ(b.sys.script.received.count, received.count);
+  EXPECT_EQ(b.sys.script.received.text, received.text);
+  EXPECT_EQ(b.sys.script.received.settled, 1);
+  EXPECT_EQ(b.sys.script.registers.m, registers.m);
+  EXPECT_EQ(b.sys.script.registers.wm, registers.wm);
+  EXPECT_EQ(b.sys.platform.idle_stopwatch.limit, 35);
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(b.Row(0), "");
   EXPECT_EQ(b.sys.console.cursor.row, 0);

@@ -70,6 +70,16 @@ struct ScriptBench : DialogBench {
   }
 
   bool running() const { return sys.terminal.program_running == 1; }
+
+  // The WM register of the number (from 1): its text, and a text put there.
+  std::string Wm(int number) const {
+    return reinterpret_cast<const char*>(sys.script.registers.wm[number - 1].data());
+  }
+  void SetWm(int number, std::string_view text) {
+    auto& wm = sys.script.registers.wm[number - 1];
+    wm.fill(0);
+    text.copy(reinterpret_cast<char*>(wm.data()), wm.size() - 1);
+  }
 };
 
 }  // namespace kvt::testing

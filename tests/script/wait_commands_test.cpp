@@ -26,11 +26,6 @@ struct WaitBench : ScriptBench {
     Add("WMEM", "E");
   }
   std::uint16_t& M(int number) { return sys.script.registers.m[number - 1]; }
-  void SetWm(int number, const std::string& text) {
-    auto& wm = sys.script.registers.wm[number - 1];
-    wm.fill(0);
-    for (std::size_t i = 0; i < text.size(); ++i) wm[i] = static_cast<std::uint8_t>(text[i]);
-  }
   // Appends the commands, then two lines and END; starts the program and
   // runs it up to the first of the commands. Returns its index.
   int Begin(std::initializer_list<std::pair<const char*, const char*>> commands) {
@@ -70,6 +65,28 @@ struct WaitBench : ScriptBench {
   host::Nanos start = 0;
 };
 
+// How a wait ends: where the program goes on (1 the next line, 2 the line
+// after it) and within how long of its beginning.
+struct Ending {
+  int went = 1;
+  host::Nanos at_least = 0;
+  host::Nanos at_most = 0;
+};
+
+// A wait with a limit of n seconds that runs out: between n - 1 and n
+// seconds, and a few turns.
+constexpr Ending TimedOut(int n) {
+  return {.went = 2, .at_least = (n - 1) * kSecond, .at_most = n * kSecond + 100 * kMilli};
+}
+
+// Runs the program past the last command begun and checks how it ended.
+void ExpectEnding(WaitBench& b, const Ending& e) {
+  const host::Nanos took = b.RunPast();
+  EXPECT_EQ(b.Went(), e.went);
+  EXPECT_GE(took, e.at_least);
+  EXPECT_LE(took, e.at_most);
+}
+
 // Puts the fake clock at the offset into a second, as a command may begin
 // anywhere within one.
 void AtOffset(WaitBench& b, host::Nanos offset) {
@@ -82,10 +99,7 @@ TEST(WaitCommandsTest, WaitWithNothingReceivedSkipsTheNextLineAfterFourToFiveSec
     WaitBench b;
     AtOffset(b, offset);
     b.Begin({{"WAIT", "5"}});
-    const host::Nanos took = b.RunPast();
-    EXPECT_EQ(b.Went(), 2);
-    EXPECT_GE(took, 4 * kSecond);
-    EXPECT_LE(took, 5 * kSecond + 100 * kMilli);
+    ExpectEnding(b, TimedOut(5));
   }
 }
 
@@ -93,11 +107,8 @@ TEST(WaitCommandsTest, WaitGoesOnOnceTextArrivedAndTheLineWasQuietForTheQuietTim
   WaitBench b;
   b.Begin({{"WAIT", "5"}});
   b.line.Arrive(b.start + 1 * kSecond, "OK\r\n");
-  const host::Nanos took = b.RunPast();
-  EXPECT_EQ(b.Went(), 1);
   // Longer than 35 hundredths, by the PC clock's ticks of about 55 ms.
-  EXPECT_GT(took, 1 * kSecond + 350 * kMilli);
-  EXPECT_LT(took, 1 * kSecond + 450 * kMilli);
+  ExpectEnding(b, {.at_least = 1 * kSecond + 350 * kMilli, .at_most = 1 * kSecond + 450 * kMilli});
   EXPECT_EQ(b.sys.script.received.settled, 0) << "taken by the WAIT";
   EXPECT_EQ(b.Row(0), "OK") << "shown while it waited";
 }
@@ -107,9 +118,8 @@ TEST(WaitCommandsTest, WaitNeedsTextThatArrivesDuringIt) {
   // Text that arrived and settled before the WAIT does not end it.
   b.Begin({{"TIME", "2"}, {"WAIT", "3"}});
   b.line.Arrive(b.start + 10 * kMilli, "early");
-  const host::Nanos took = b.RunPast();
-  EXPECT_EQ(b.Went(), 2);
-  EXPECT_GE(took, 3 * kSecond);
+  ExpectEnding(
+      b, {.went = 2, .at_least = 1 * kSecond + 2 * kSecond, .at_most = 5 * kSecond + 100 * kMilli});
 }
 
 // The remote side sends a character every second: the text never settles
@@ -120,72 +130,53 @@ TEST(WaitCommandsTest, WaitWithCCountsOnlySilentSeconds) {
     const char* name;
     const char* quiet;  // RSSTI's operand
     const char* wait;
-    int went;
-    host::Nanos at_least;
-    host::Nanos at_most;
+    Ending ending;
   } cases[] = {
       // The sending lasts eight seconds; then, 1.5 s after the last
       // character, the text settles.
       {.name = "C outlasts the sending",
        .quiet = "150",
        .wait = "5,C",
-       .went = 1,
-       .at_least = 8 * kSecond + 1500 * kMilli,
-       .at_most = 8 * kSecond + 1700 * kMilli},
+       .ending = {.at_least = 8 * kSecond + 1500 * kMilli, .at_most = 8 * kSecond + 1700 * kMilli}},
       {.name = "without C the limit runs out while text arrives",
        .quiet = "150",
        .wait = "5",
-       .went = 2,
-       .at_least = 4 * kSecond,
-       .at_most = 5 * kSecond + 100 * kMilli},
+       .ending = TimedOut(5)},
       // Another letter counts as none.
-      {.name = "another letter",
-       .quiet = "150",
-       .wait = "5,X",
-       .went = 2,
-       .at_least = 4 * kSecond,
-       .at_most = 5 * kSecond + 100 * kMilli},
+      {.name = "another letter", .quiet = "150", .wait = "5,X", .ending = TimedOut(5)},
       // With the usual quiet time the first character settles before the
       // next comes.
       {.name = "C with the usual quiet time",
        .quiet = "35",
        .wait = "5,C",
-       .went = 1,
-       .at_least = 1 * kSecond + 350 * kMilli,
-       .at_most = 1 * kSecond + 450 * kMilli},
+       .ending = {.at_least = 1 * kSecond + 350 * kMilli, .at_most = 1 * kSecond + 450 * kMilli}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WaitBench b;
     b.Begin({{"RSSTI", c.quiet}, {"WAIT", c.wait}});
     b.ArriveEverySecond(b.start + 1 * kSecond, 8);
-    const host::Nanos took = b.RunPast();
-    EXPECT_EQ(b.Went(), c.went);
-    EXPECT_GE(took, c.at_least);
-    EXPECT_LE(took, c.at_most);
+    ExpectEnding(b, c.ending);
   }
 }
 
+// The text arrives a second after the WAIT began.
 TEST(WaitCommandsTest, RsstiSetsHowLongTheLineMustBeQuietForTextToSettle) {
   const struct {
     const char* hundredths;
-    host::Nanos at_least;
-    host::Nanos at_most;
+    Ending ending;
   } cases[] = {
-      {.hundredths = "0", .at_least = 0, .at_most = 120 * kMilli},
-      {.hundredths = "35", .at_least = 350 * kMilli, .at_most = 450 * kMilli},
-      {.hundredths = "100", .at_least = 1000 * kMilli, .at_most = 1100 * kMilli},
-      {.hundredths = "999", .at_least = 9990 * kMilli, .at_most = 10100 * kMilli},
+      {.hundredths = "0", .ending = {.at_least = 1 * kSecond, .at_most = 1120 * kMilli}},
+      {.hundredths = "35", .ending = {.at_least = 1350 * kMilli, .at_most = 1450 * kMilli}},
+      {.hundredths = "100", .ending = {.at_least = 2000 * kMilli, .at_most = 2100 * kMilli}},
+      {.hundredths = "999", .ending = {.at_least = 10990 * kMilli, .at_most = 11100 * kMilli}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hundredths);
     WaitBench b;
     b.Begin({{"RSSTI", c.hundredths}, {"WAIT", "30"}});
     b.line.Arrive(b.start + 1 * kSecond, "text");
-    const host::Nanos took = b.RunPast() - 1 * kSecond;
-    EXPECT_EQ(b.Went(), 1);
-    EXPECT_GE(took, c.at_least);
-    EXPECT_LE(took, c.at_most);
+    ExpectEnding(b, c.ending);
     EXPECT_EQ(b.sys.platform.idle_stopwatch.limit, std::stoi(c.hundredths));
   }
 }
@@ -194,29 +185,25 @@ TEST(WaitCommandsTest, WaitwFindsAPromptThatArrivedBeforeItBegan) {
   WaitBench b;
   b.Begin({{"TIME", "2"}, {"WAITW", "#10,login:"}});
   b.line.Arrive(b.start + 100 * kMilli, "\r\nDevice 1\r\nlogin: ");
-  const host::Nanos took = b.RunPast();
-  EXPECT_EQ(b.Went(), 1);
-  EXPECT_LT(took, 2 * kSecond + 100 * kMilli) << "found at once after the TIME";
+  // Found at once when the TIME has ended.
+  ExpectEnding(b, {.at_least = 1 * kSecond, .at_most = 2 * kSecond + 100 * kMilli});
 }
 
 TEST(WaitCommandsTest, AfterInrstOnlyNewTextCounts) {
   const struct {
     const char* name;
     bool again;  // the prompt comes again after INRST
-    int went;
-    host::Nanos at_least;
-    host::Nanos at_most;
+    Ending ending;
   } cases[] = {
       {.name = "the prompt again",
        .again = true,
-       .went = 1,
-       .at_least = 4 * kSecond,
-       .at_most = 4 * kSecond + 100 * kMilli},
+       .ending = {.at_least = 4 * kSecond, .at_most = 4 * kSecond + 100 * kMilli}},
+      // After the TIME's one to two seconds, the WAITW's limit runs out.
       {.name = "only the old prompt",
        .again = false,
-       .went = 2,
-       .at_least = 1 * kSecond + 9 * kSecond,
-       .at_most = 2 * kSecond + 10 * kSecond + 100 * kMilli},
+       .ending = {.went = 2,
+                  .at_least = 1 * kSecond + 9 * kSecond,
+                  .at_most = 2 * kSecond + 10 * kSecond + 100 * kMilli}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,10 +211,7 @@ TEST(WaitCommandsTest, AfterInrstOnlyNewTextCounts) {
     b.Begin({{"TIME", "2"}, {"INRST", ""}, {"WAITW", "#10,login:"}});
     b.line.Arrive(b.start + 100 * kMilli, "login: ");
     if (c.again) b.line.Arrive(b.start + 4 * kSecond, "login: ");
-    const host::Nanos took = b.RunPast();
-    EXPECT_EQ(b.Went(), c.went);
-    EXPECT_GE(took, c.at_least);
-    EXPECT_LE(took, c.at_most);
+    ExpectEnding(b, c.ending);
   }
 }
 
@@ -237,10 +221,7 @@ TEST(WaitCommandsTest, WaitwFindsTextThatArrivesInPiecesAndBehindMuchElse) {
   // More than the received text keeps comes first.
   b.line.Arrive(b.start + 200 * kMilli, std::string(1500, '.') + "Pass");
   b.line.Arrive(b.start + 1500 * kMilli, "word:");
-  const host::Nanos took = b.RunPast();
-  EXPECT_EQ(b.Went(), 1);
-  EXPECT_GE(took, 1500 * kMilli);
-  EXPECT_LT(took, 1600 * kMilli);
+  ExpectEnding(b, {.at_least = 1500 * kMilli, .at_most = 1600 * kMilli});
 }
 
 TEST(WaitCommandsTest, WaitwWithAnEmptyTextSkipsTheNextLineAtOnce) {
@@ -249,9 +230,7 @@ TEST(WaitCommandsTest, WaitwWithAnEmptyTextSkipsTheNextLineAtOnce) {
     WaitBench b;
     b.Begin({{"WAITW", operand}});
     b.line.Arrive(b.start, "anything");
-    const host::Nanos took = b.RunPast();
-    EXPECT_EQ(b.Went(), 2);
-    EXPECT_LT(took, 50 * kMilli);
+    ExpectEnding(b, {.went = 2, .at_least = 0, .at_most = 50 * kMilli});
   }
 }
 
@@ -259,26 +238,14 @@ TEST(WaitCommandsTest, WaitwLimitFromAnMRegisterAndTextFromAWmRegister) {
   const struct {
     const char* operand;
     const char* arrives;
-    int went;
-    host::Nanos at_least;
-    host::Nanos at_most;
+    Ending ending;
   } cases[] = {
       {.operand = "N,$W",
        .arrives = "Password:",
-       .went = 1,
-       .at_least = 1 * kSecond,
-       .at_most = 1 * kSecond + 100 * kMilli},
+       .ending = {.at_least = 1 * kSecond, .at_most = 1 * kSecond + 100 * kMilli}},
       // The register's text, not its name, is looked for.
-      {.operand = "N,$W",
-       .arrives = "$W",
-       .went = 2,
-       .at_least = 2 * kSecond,
-       .at_most = 3 * kSecond + 100 * kMilli},
-      {.operand = "#3,$W",
-       .arrives = "password:",
-       .went = 2,
-       .at_least = 2 * kSecond,
-       .at_most = 3 * kSecond + 100 * kMilli},
+      {.operand = "N,$W", .arrives = "$W", .ending = TimedOut(3)},
+      {.operand = "#3,$W", .arrives = "password:", .ending = TimedOut(3)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.operand) + " " + c.arrives);
@@ -288,10 +255,7 @@ TEST(WaitCommandsTest, WaitwLimitFromAnMRegisterAndTextFromAWmRegister) {
     b.M(1) = 3;
     b.SetWm(1, "Password:");
     b.line.Arrive(b.start + 1 * kSecond, c.arrives);
-    const host::Nanos took = b.RunPast();
-    EXPECT_EQ(b.Went(), c.went);
-    EXPECT_GE(took, c.at_least);
-    EXPECT_LE(took, c.at_most);
+    ExpectEnding(b, c.ending);
   }
 }
 

@@ -142,6 +142,7 @@ struct ScriptState {
   // The text a waiting command looks for cannot be in the characters
   // appended before this count.
   std::uint32_t wait_searched = 0;
+  std::int16_t wait_width = -1;  // characters a match covers; -1 not yet counted
   std::array<std::uint8_t, kScriptBufferSize> pattern{};    // what IFW and the waits look for
   std::array<std::uint8_t, kScriptBufferSize> text_work{};  // ParseText's result, scratch
   std::array<std::uint8_t, kScriptBufferSize> token{};      // ParseName's result

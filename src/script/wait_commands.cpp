@@ -41,6 +41,19 @@ bool ScriptTimerExpired(System& sys) {
   return timer.expired == 1;
 }
 
+// While characters arrive on every turn, as in a flood, reading the clock
+// on each of them would cost more than the search; the timer is then polled
+// once per this many characters, and on every turn that brought none.
+constexpr std::uint32_t kCharactersPerTimerPoll = 64;
+
+// Whether a waiting WAITW polls its timer on this turn: before the search
+// has taken in what arrived since the last turn.
+bool TimerDue(const ScriptState& s) {
+  const std::uint32_t appended = s.received.appended;
+  return appended == s.wait_searched ||
+         appended / kCharactersPerTimerPoll != s.wait_searched / kCharactersPerTimerPoll;
+}
+
 // WAIT: n seconds, a plain number; with ",C" they count only while the
 // line is silent. Another letter after the comma counts as none.
 struct WaitOperand {
@@ -110,7 +123,7 @@ Outcome RunWaitw(System& sys, const WaitwOperand& o) {
     StartWaitSearch(sys);
     s.sub_state = kWaiting;
   }
-  if (ScriptTimerExpired(sys)) return SkipNext();
+  if (TimerDue(s) && ScriptTimerExpired(sys)) return SkipNext();
   if (s.received.count != 0 && ContinueWaitSearch(sys, o.wildcards)) return StepDone();
   return StepPending();
 }

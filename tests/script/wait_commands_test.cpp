@@ -224,6 +224,32 @@ TEST(WaitCommandsTest, WaitwFindsTextThatArrivesInPiecesAndBehindMuchElse) {
   ExpectEnding(b, {.at_least = 1500 * kMilli, .at_most = 1600 * kMilli});
 }
 
+// Text that keeps arriving all through the wait: the limit still runs out
+// on time, and the text coming after much else is still found.
+TEST(WaitCommandsTest, WaitwThroughAFloodEndsOnTimeOrWithTheText) {
+  const struct {
+    const char* name;
+    bool text_at_end;
+    Ending ending;
+  } cases[] = {
+      {.name = "never there", .text_at_end = false, .ending = TimedOut(2)},
+      {.name = "at the end",
+       .text_at_end = true,
+       .ending = {.at_least = 1 * kSecond, .at_most = 1 * kSecond + 100 * kMilli}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaitBench b;
+    b.Begin({{"WAITW", "#2,prompt>"}});
+    const std::string chunk(64, '.');
+    for (host::Nanos at = 0; at < 3 * kSecond; at += 10 * kMilli) {
+      b.line.Arrive(b.start + at, chunk);
+      if (c.text_at_end && at == 1 * kSecond) b.line.Arrive(b.start + at, "prompt>");
+    }
+    ExpectEnding(b, c.ending);
+  }
+}
+
 TEST(WaitCommandsTest, WaitwWithAnEmptyTextSkipsTheNextLineAtOnce) {
   for (const char* operand : {"#10,", "#10,$E"}) {
     SCOPED_TRACE(operand);

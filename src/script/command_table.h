@@ -194,8 +194,8 @@ inline constexpr std::uint8_t kLabelDeclaration = kDeclaresName;
 inline constexpr std::uint8_t kRegisterDeclaration = kDeclaresName | kRegisterNumber;
 
 // Command numbers share a handler where the commands differ only by their
-// number: IFW and WIFW, WAITW and WWAITW, IFINKEY and TIMINKEY, the
-// declarations, and the file commands of the three read channels.
+// number: IFW and WIFW, IFINKEY and TIMINKEY, the declarations, and the
+// file commands of the three read channels.
 inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Sends the text on the line.
     {kCmdSend, "SEND", &kSendHandler, kOperand},

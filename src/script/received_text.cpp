@@ -161,40 +161,34 @@ bool MatchWaitString(System& sys, bool wildcards) {
   return Find(s.pattern.data(), s.received.text.data(), s.received.count, wildcards);
 }
 
-void StartWaitSearch(System& sys) {
+void StartWaitSearch(System& sys, bool wildcards) {
   ScriptState& s = sys.script;
-  s.wait_searched = s.received.appended - s.received.count;
-  s.wait_width = -1;
+  s.wait.searched = s.received.appended - s.received.count;
+  s.wait.width = static_cast<std::uint16_t>(PatternWidth(s.pattern.data(), wildcards));
 }
 
 bool ContinueWaitSearch(System& sys, bool wildcards) {
   ScriptState& s = sys.script;
   const ReceivedText& r = s.received;
+  WaitProgress& w = s.wait;
+  // After a clear the count since may exceed the text; then the whole text
+  // is searched.
+  const std::uint32_t fresh = r.appended - w.searched;
+  w.searched = r.appended;
+  const int width = w.width;
+  if (width == 0) return true;
   const std::uint8_t* pattern = s.pattern.data();
-  // The pattern stays as it was for the whole wait: its width is counted
-  // once.
-  if (s.wait_width < 0) s.wait_width = static_cast<std::int16_t>(PatternWidth(pattern, wildcards));
-  const int width = s.wait_width;
-  // A match not seen before ends in a character appended since: it starts
-  // at most width - 1 characters before them. After a clear the count
-  // since may exceed the text; then the whole text is searched.
-  const std::uint32_t fresh = r.appended - s.wait_searched;
-  s.wait_searched = r.appended;
-  const int count = r.count;
-  int first_end = width - 1;
-  if (fresh < static_cast<std::uint32_t>(count)) {
-    first_end = std::max(first_end, count - static_cast<int>(fresh));
-  }
-  if (wildcards || width == 0) {
-    const int from = std::max(0, first_end - (width - 1));
-    return Find(pattern, r.text.data() + from, count - from, wildcards);
-  }
-  // Without wildcards each end looked at costs one comparison until its
-  // last byte agrees; in a flood that is one end per turn.
   const std::uint8_t last = pattern[width - 1];
-  for (int end = first_end; end < count; ++end) {
-    if (r.text[end] == last && std::memcmp(r.text.data() + end - (width - 1), pattern,
-                                           static_cast<std::size_t>(width - 1)) == 0) {
+  const int count = r.count;
+  // A match not seen before ends in one of the fresh characters.
+  int end = width - 1;
+  if (fresh < static_cast<std::uint32_t>(count))
+    end = std::max(end, count - static_cast<int>(fresh));
+  for (; end < count; ++end) {
+    const std::uint8_t* at = r.text.data() + (end - width + 1);
+    if (wildcards) {
+      if (WildcardMatchAt(pattern, at, width)) return true;
+    } else if (r.text[end] == last && std::memcmp(at, pattern, width) == 0) {
       return true;
     }
   }

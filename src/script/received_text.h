@@ -24,10 +24,11 @@ bool MatchWaitString(System& sys, bool wildcards);
 // buffer: each turn looks only where a match can have come with the
 // characters appended since the last look, so a wait through a flood costs
 // the pattern's width per character, not the whole text.
-// Starts a search of the whole text as it stands.
-void StartWaitSearch(System& sys);
-// Whether the pattern buffer occurs in the received text; the pattern must
-// stay as it was when the search started.
+// Starts a search of the whole text as it stands, for the pattern buffer
+// as it stands.
+void StartWaitSearch(System& sys, bool wildcards);
+// Whether the pattern occurs in the received text; the pattern and the
+// wildcards flag must stay as they were when the search started.
 bool ContinueWaitSearch(System& sys, bool wildcards);
 
 }  // namespace kvt

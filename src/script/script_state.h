@@ -56,6 +56,18 @@ struct ReceivedText {
   std::uint32_t appended = 0;
 };
 
+// What a command that waits on the received text keeps between its calls.
+struct WaitProgress {
+  // The text waited for cannot be in the characters appended before this
+  // count.
+  std::uint32_t searched = 0;
+  std::uint16_t width = 0;  // how many characters a match of it covers
+  // The count of characters appended at the last call, and the calls in a
+  // row since the last clock read that each found more.
+  std::uint32_t seen = 0;
+  std::uint8_t busy_calls = 0;
+};
+
 // Declaration look-ups remembered while a program runs, so that a name is
 // not searched through the whole line table on every use. An entry is
 // keyed by the buffer offset of the name that was looked up and its kind,
@@ -139,10 +151,7 @@ struct ScriptState {
   KeptOperand operand;         // the current command's, while it runs
   GosubStack gosub;
   ReceivedText received;
-  // The text a waiting command looks for cannot be in the characters
-  // appended before this count.
-  std::uint32_t wait_searched = 0;
-  std::int16_t wait_width = -1;  // characters a match covers; -1 not yet counted
+  WaitProgress wait;
   std::array<std::uint8_t, kScriptBufferSize> pattern{};    // what IFW and the waits look for
   std::array<std::uint8_t, kScriptBufferSize> text_work{};  // ParseText's result, scratch
   std::array<std::uint8_t, kScriptBufferSize> token{};      // ParseName's result

@@ -24,34 +24,53 @@ constexpr std::uint16_t kMostQuietTime = 999;
 constexpr std::uint8_t kWaiting = 1;
 constexpr std::uint8_t kCountingSilence = 2;  // WAIT with "C"
 
+// A flood reaches a waiting command one character a turn, far faster than
+// the seconds change: the clock is then read at every 64th call, not for
+// every character, where the read would cost more than the character's way
+// to the screen.
+constexpr std::uint8_t kBusyCallsPerClockRead = 64;
+
+// Whether this call reads the clock: a call that finds no character
+// appended since the last one always does.
+bool ClockReadDue(System& sys) {
+  ScriptState& s = sys.script;
+  WaitProgress& w = s.wait;
+  if (s.received.appended == w.seen) {
+    w.busy_calls = 0;
+    return true;
+  }
+  w.seen = s.received.appended;
+  if (++w.busy_calls < kBusyCallsPerClockRead) return false;
+  w.busy_calls = 0;
+  return true;
+}
+
 // Starts the script's timer on a fresh seconds value, so that the first
 // second counted is a whole one and a limit of n runs out after between
 // n - 1 and n seconds.
-SecondsTimer& StartScriptTimer(System& sys, std::uint8_t limit) {
+void StartScriptTimer(System& sys, std::uint8_t limit) {
   SecondsTimer& timer = sys.platform.seconds_timer_b;
   PollSecondsTimer(sys, timer);
   StartSecondsTimer(timer, limit);
-  return timer;
+  sys.script.wait.seen = sys.script.received.appended;
+  sys.script.wait.busy_calls = 0;
+}
+
+// Starts the count again while text arrives. A seconds value left from an
+// earlier read only lets the first second counted come early, as any start
+// may.
+void RestartScriptTimer(System& sys, std::uint8_t limit) {
+  SecondsTimer& timer = sys.platform.seconds_timer_b;
+  if (ClockReadDue(sys)) PollSecondsTimer(sys, timer);
+  StartSecondsTimer(timer, limit);
 }
 
 // Whether the limit has run out, on a poll of the script's timer.
 bool ScriptTimerExpired(System& sys) {
+  if (!ClockReadDue(sys)) return false;
   SecondsTimer& timer = sys.platform.seconds_timer_b;
   PollSecondsTimer(sys, timer);
   return timer.expired == 1;
-}
-
-// While characters arrive on every turn, as in a flood, reading the clock
-// on each of them would cost more than the search; the timer is then polled
-// once per this many characters, and on every turn that brought none.
-constexpr std::uint32_t kCharactersPerTimerPoll = 64;
-
-// Whether a waiting WAITW polls its timer on this turn: before the search
-// has taken in what arrived since the last turn.
-bool TimerDue(const ScriptState& s) {
-  const std::uint32_t appended = s.received.appended;
-  return appended == s.wait_searched ||
-         appended / kCharactersPerTimerPoll != s.wait_searched / kCharactersPerTimerPoll;
 }
 
 // WAIT: n seconds, a plain number; with ",C" they count only while the
@@ -85,7 +104,7 @@ Outcome RunWait(System& sys, const WaitOperand& o) {
   }
   // Text still arriving holds the count of silent seconds at zero.
   if (s.sub_state == kCountingSilence && r.new_data == 1) {
-    StartScriptTimer(sys, o.seconds);
+    RestartScriptTimer(sys, o.seconds);
     return StepPending();
   }
   if (ScriptTimerExpired(sys)) return SkipNext();
@@ -120,10 +139,10 @@ Outcome RunWaitw(System& sys, const WaitwOperand& o) {
     s.received.settled = 0;
     if (LoadPattern(sys, o.pattern) == 0) return SkipNext();
     StartScriptTimer(sys, o.seconds);
-    StartWaitSearch(sys);
+    StartWaitSearch(sys, o.wildcards);
     s.sub_state = kWaiting;
   }
-  if (TimerDue(s) && ScriptTimerExpired(sys)) return SkipNext();
+  if (ScriptTimerExpired(sys)) return SkipNext();
   if (s.received.count != 0 && ContinueWaitSearch(sys, o.wildcards)) return StepDone();
   return StepPending();
 }

@@ -194,7 +194,7 @@ TEST_F(ReceivedTextTest, AContinuedSearchAnswersAsTheWholeSearch) {
       const std::string text = noise + ending;
       // The search starts with part of the text there already.
       Append(text.substr(0, 10));
-      StartWaitSearch(b.sys);
+      StartWaitSearch(b.sys, p.wildcards);
       bool found = ContinueWaitSearch(b.sys, p.wildcards);
       ASSERT_EQ(found, MatchWaitString(b.sys, p.wildcards));
       for (std::size_t i = 10; i < text.size() && !found; ++i) {
@@ -210,7 +210,7 @@ TEST_F(ReceivedTextTest, AContinuedSearchAfterAClearLooksAtTheWholeNewText) {
   std::uint8_t* buffer = b.sys.script.pattern.data();
   std::memcpy(buffer, "ready", 6);
   Append(std::string(kReceivedTextMax, '.'));
-  StartWaitSearch(b.sys);
+  StartWaitSearch(b.sys, false);
   EXPECT_FALSE(ContinueWaitSearch(b.sys, false));
   ClearReceived(b.sys);
   Append("ready");

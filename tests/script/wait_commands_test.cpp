@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/received_data.h"
 #include "core/terminal_loop.h"
 #include "script/script_bench.h"
 
@@ -53,6 +54,16 @@ struct WaitBench : ScriptBench {
     }
     return clock.Peek() - start;
   }
+  // The same without the keyboard, whose script allows fewer empty looks
+  // than a flood takes turns: the program's step and the received data of
+  // each turn.
+  host::Nanos RunPastWithoutKeys() {
+    for (int n = 0; n < 2'000'000 && running() && sys.script.program_counter <= last; ++n) {
+      const bool stepped = RunStep(sys);
+      if (!DrainReceived(sys) && !stepped) machine.Idle();
+    }
+    return clock.Peek() - start;
+  }
   // Where the program went on after the last command: 1 the next line, 2
   // the line after it.
   int Went() const { return sys.script.program_counter - last; }
@@ -80,8 +91,8 @@ constexpr Ending TimedOut(int n) {
 }
 
 // Runs the program past the last command begun and checks how it ended.
-void ExpectEnding(WaitBench& b, const Ending& e) {
-  const host::Nanos took = b.RunPast();
+void ExpectEnding(WaitBench& b, const Ending& e, bool keys = true) {
+  const host::Nanos took = keys ? b.RunPast() : b.RunPastWithoutKeys();
   EXPECT_EQ(b.Went(), e.went);
   EXPECT_GE(took, e.at_least);
   EXPECT_LE(took, e.at_most);
@@ -224,32 +235,6 @@ TEST(WaitCommandsTest, WaitwFindsTextThatArrivesInPiecesAndBehindMuchElse) {
   ExpectEnding(b, {.at_least = 1500 * kMilli, .at_most = 1600 * kMilli});
 }
 
-// Text that keeps arriving all through the wait: the limit still runs out
-// on time, and the text coming after much else is still found.
-TEST(WaitCommandsTest, WaitwThroughAFloodEndsOnTimeOrWithTheText) {
-  const struct {
-    const char* name;
-    bool text_at_end;
-    Ending ending;
-  } cases[] = {
-      {.name = "never there", .text_at_end = false, .ending = TimedOut(2)},
-      {.name = "at the end",
-       .text_at_end = true,
-       .ending = {.at_least = 1 * kSecond, .at_most = 1 * kSecond + 100 * kMilli}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    WaitBench b;
-    b.Begin({{"WAITW", "#2,prompt>"}});
-    const std::string chunk(64, '.');
-    for (host::Nanos at = 0; at < 3 * kSecond; at += 10 * kMilli) {
-      b.line.Arrive(b.start + at, chunk);
-      if (c.text_at_end && at == 1 * kSecond) b.line.Arrive(b.start + at, "prompt>");
-    }
-    ExpectEnding(b, c.ending);
-  }
-}
-
 TEST(WaitCommandsTest, WaitwWithAnEmptyTextSkipsTheNextLineAtOnce) {
   for (const char* operand : {"#10,", "#10,$E"}) {
     SCOPED_TRACE(operand);
@@ -282,6 +267,36 @@ TEST(WaitCommandsTest, WaitwLimitFromAnMRegisterAndTextFromAWmRegister) {
     b.SetWm(1, "Password:");
     b.line.Arrive(b.start + 1 * kSecond, c.arrives);
     ExpectEnding(b, c.ending);
+  }
+}
+
+// A character every 20 us for four seconds: the waits read the clock far
+// less often than a character comes, and still count the seconds as a
+// quiet line does.
+TEST(WaitCommandsTest, LimitsRunOutAsUsualThroughAFlood) {
+  const struct {
+    const char* keyword;
+    const char* operand;
+    Ending ending;
+  } cases[] = {
+      {.keyword = "WAITW", .operand = "#3,never sent", .ending = TimedOut(3)},
+      {.keyword = "WWAITW", .operand = "#3,ERROR ###", .ending = TimedOut(3)},
+      {.keyword = "WAIT", .operand = "3", .ending = TimedOut(3)},
+      // The silent seconds start when the flood stops; the text settles first.
+      {.keyword = "WAIT",
+       .operand = "3,C",
+       .ending = {.at_least = 4 * kSecond + 350 * kMilli, .at_most = 4 * kSecond + 450 * kMilli}},
+  };
+  constexpr int kCharacters = 200'000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keyword) + " " + c.operand);
+    WaitBench b;
+    b.Begin({{c.keyword, c.operand}});
+    for (int i = 0; i < kCharacters; ++i) {
+      b.line.Arrive(b.start + i * 20 * host::kMicro, i % 80 == 79 ? "\n" : "x");
+    }
+    ExpectEnding(b, c.ending, false);
+    EXPECT_GT(b.sys.script.received.appended, 100'000u) << "the flood went through the program";
   }
 }
 

@@ -121,11 +121,12 @@ void Machine::SleepFor(Nanos extra_deadline) {
   // An interrupt that a handler would take now is work, not a reason to
   // sleep: the wait only looks at the descriptors.
   if (DeliveryPending()) set.WakeAt(0);
-  if (time_read_) set.WakeAt(dos_clock_.NextTickAt());
+  if (time_watch_ == TimeWatch::kTicks) set.WakeAt(dos_clock_.NextTickAt());
+  if (time_watch_ == TimeWatch::kSeconds) set.WakeAt(dos_clock_.NextSecondAt());
   set.WakeAt(extra_deadline);
   ++idle_sleeps_;
   clock_.Wait(set);
-  time_read_ = false;
+  time_watch_ = TimeWatch::kNone;
   Nanos now = clock_.Now();
   if (now >= timed_at_) RunTimed(now);
   PollDevices(now);
@@ -146,7 +147,13 @@ void Machine::WaitUntil(Nanos deadline) {
 }
 
 DosTime Machine::TimeOfDay() {
-  time_read_ = true;
+  time_watch_ = TimeWatch::kTicks;
+  SafePoint();
+  return dos_clock_.Time();
+}
+
+DosTime Machine::TimeOfDaySeconds() {
+  if (time_watch_ == TimeWatch::kNone) time_watch_ = TimeWatch::kSeconds;
   SafePoint();
   return dos_clock_.Time();
 }

@@ -160,8 +160,10 @@ class Machine {
   void WaitUntil(Nanos deadline);
 
   // DOS time of day and date (int 21h 2Ch and 2Ah); a time read lets the
-  // next idle wait end at the next clock tick.
+  // next idle wait end at the next clock tick, a read of which only the
+  // seconds matter at the next change of the seconds.
   DosTime TimeOfDay();
+  DosTime TimeOfDaySeconds();
   DosDate Date();
 
   // Counters for tests and benchmarks.
@@ -198,7 +200,10 @@ class Machine {
   int disabled_ = 0;
   bool delivering_ = false;
   bool progress_ = false;
-  bool time_read_ = false;
+  // What the last time reads looked at: the next idle wait ends when that
+  // can have changed.
+  enum class TimeWatch : std::uint8_t { kNone, kSeconds, kTicks };
+  TimeWatch time_watch_ = TimeWatch::kNone;
   unsigned safe_points_ = 0;
   Nanos last_device_poll_ = 0;
   Nanos timed_at_ = kNoDeadline;

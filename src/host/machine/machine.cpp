@@ -24,6 +24,24 @@ void Machine::SetBiosWord(std::uint16_t offset, std::uint16_t value) {
   if (i < bios_data_.size()) bios_data_[i] = value;
 }
 
+std::uint8_t Machine::DecodedIn(std::uint16_t port) {
+  if (const unsigned reg = port - first_uart_base_; reg < 8) {
+    if (const std::optional<std::uint8_t> value = first_uart_->CommonIn(reg)) return *value;
+  }
+  return ports_.In(port);
+}
+
+void Machine::DecodedOut(std::uint16_t port, std::uint8_t value) {
+  if (const unsigned reg = port - first_uart_base_; reg < 8 && first_uart_->CommonOut(reg, value)) {
+    return;
+  }
+  if (port == Pic8259::kCommandPort || port == Pic8259::kMaskPort) {
+    pic_.Out(port, value);
+  } else {
+    ports_.Out(port, value);
+  }
+}
+
 bool Machine::Attach(Device& device) {
   for (int i = 0; i < device_count_; ++i) {
     if (devices_[i] == &device) return true;

@@ -29,6 +29,7 @@
 #include "host/clock/dos_time.h"
 #include "host/ports/pic8259.h"
 #include "host/ports/port_space.h"
+#include "host/uart/register_port.h"
 #include "host/uart/uart_core.h"
 
 namespace kvt::host {
@@ -97,6 +98,25 @@ class Machine {
       } else {
         ports_.Out(port, value);
       }
+    }
+    SafePoint();
+  }
+
+  // The same for a port the system holds as a register of a serial port:
+  // when it is that register of the port the machine serves itself, the
+  // access goes to the register without decoding the address.
+  template <UartCore::Register R>
+  [[gnu::always_inline]] std::uint8_t In(UartRegisterPort<R> port) {
+    std::optional<std::uint8_t> value;
+    if (port.address + 0u == first_uart_base_ + R) value = first_uart_->CommonIn(R);
+    const std::uint8_t result = value ? *value : DecodedIn(port.address);
+    SafePoint();
+    return result;
+  }
+  template <UartCore::Register R>
+  [[gnu::always_inline]] void Out(UartRegisterPort<R> port, std::uint8_t value) {
+    if (port.address + 0u != first_uart_base_ + R || !first_uart_->CommonOut(R, value)) {
+      DecodedOut(port.address, value);
     }
     SafePoint();
   }
@@ -173,6 +193,9 @@ class Machine {
  private:
   static constexpr unsigned kNoUartBase = 0x20000;
   void Deliver();
+  // In and Out without the safe point, out of line.
+  [[gnu::noinline]] std::uint8_t DecodedIn(std::uint16_t port);
+  [[gnu::noinline]] void DecodedOut(std::uint16_t port, std::uint8_t value);
   void PollDevices(Nanos now);
   void RunTimed(Nanos now);
   // Polls the devices and tells them their times when those have come.

@@ -11,6 +11,9 @@
 //    the interrupt handler and the receive ring to the output engine.
 //    Reported in MiB/s and as a ratio to the output engine alone on the
 //    same bytes, in the same run.
+//  - Receiving turns while a program waits: the same, with a program whose
+//    WAITW looks for a text that never comes; reported in MiB/s and as a
+//    ratio to receiving turns without a program, measured in turn with it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>
@@ -219,37 +222,86 @@ double OutputAloneRate(const std::vector<std::uint8_t>& text, std::size_t bytes)
   return static_cast<double>(bytes) / Seconds(start);
 }
 
+// Turns until the machine has delivered the given number of received
+// bytes; each turn shows one character: a byte, or a Shift-JIS pair.
+// Returns bytes per second; turns counts the turns taken.
+double ReceiveRate(Rig& rig, std::size_t bytes, std::size_t& turns) {
+  rig.line.flowing = true;
+  const std::uint64_t start_delivered = rig.machine.interrupts_delivered();
+  const auto start = std::chrono::steady_clock::now();
+  turns = 0;
+  while (rig.machine.interrupts_delivered() - start_delivered < bytes) {
+    if (TerminalTurn(rig.sys)) {
+      rig.machine.MarkProgress();
+    } else {
+      rig.machine.Idle();
+    }
+    ++turns;
+  }
+  return static_cast<double>(bytes) / Seconds(start);
+}
+
+constexpr std::size_t kReceivedBytes = std::size_t{32} << 20;
+
 void BM_ReceiveTurn(benchmark::State& state) {
   const std::vector<std::uint8_t> text = MakeText();
-  constexpr std::size_t kBytes = std::size_t{32} << 20;
   double best = 0, alone = 0;
   for (auto _ : state) {
-    alone = std::max(alone, OutputAloneRate(text, kBytes));
+    alone = std::max(alone, OutputAloneRate(text, kReceivedBytes));
     Rig rig(text);
-    rig.line.flowing = true;
-    std::uint64_t start_delivered = rig.machine.interrupts_delivered();
-    auto start = std::chrono::steady_clock::now();
     std::size_t turns = 0;
-    // Each turn shows one character: a byte, or a Shift-JIS pair.
-    while (rig.machine.interrupts_delivered() - start_delivered < kBytes) {
-      if (TerminalTurn(rig.sys)) {
-        rig.machine.MarkProgress();
-      } else {
-        rig.machine.Idle();
-      }
-      ++turns;
-    }
-    double seconds = Seconds(start);
-    best = std::max(best, static_cast<double>(kBytes) / seconds);
-    state.counters["turns_per_byte"] = static_cast<double>(turns) / kBytes;
+    best = std::max(best, ReceiveRate(rig, kReceivedBytes, turns));
+    state.counters["turns_per_byte"] = static_cast<double>(turns) / kReceivedBytes;
   }
   state.counters["MiB/s"] = best / (1 << 20);
   state.counters["output_alone_MiB/s"] = alone / (1 << 20);
   state.counters["ratio"] = best / alone;
 }
 
+// A program that waits with WAITW, for longer than the measure takes, for
+// a text the line never sends; started and run into its wait.
+void StartWaitingProgram(System& sys) {
+  ScriptState& s = sys.script;
+  ClearImage(s.image);
+  const char keyword[] = "WAITW";
+  const std::uint8_t operand[] = "#255,KVT-WAIT-END";
+  const int number = FindKeyword(reinterpret_cast<const std::uint8_t*>(keyword),
+                                 static_cast<int>(std::strlen(keyword)));
+  if (AppendCommand(s.image, static_cast<std::uint8_t>(number), 0, operand,
+                    static_cast<int>(sizeof(operand) - 1)) != StoreResult::kStored) {
+    std::abort();
+  }
+  s.loader = LoaderFlags{};
+  ResetInterpreter(sys);
+  s.error = 0;
+  sys.terminal.program_running = 1;
+  if (RunStep(sys) || s.current_command == 0) std::abort();
+}
+
+void BM_ReceiveTurnWhileWaiting(benchmark::State& state) {
+  const std::vector<std::uint8_t> text = MakeText();
+  double plain = 0, waiting = 0;
+  for (auto _ : state) {
+    std::size_t turns = 0;
+    {
+      Rig rig(text);
+      plain = std::max(plain, ReceiveRate(rig, kReceivedBytes, turns));
+    }
+    Rig rig(text);
+    StartWaitingProgram(rig.sys);
+    waiting = std::max(waiting, ReceiveRate(rig, kReceivedBytes, turns));
+    if (rig.sys.terminal.program_running != 1 || rig.sys.script.current_command == 0) {
+      state.SkipWithError("the wait ended");
+    }
+  }
+  state.counters["MiB/s"] = waiting / (1 << 20);
+  state.counters["no_program_MiB/s"] = plain / (1 << 20);
+  state.counters["ratio"] = waiting / plain;
+}
+
 BENCHMARK(BM_IdleTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ReceiveTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReceiveTurnWhileWaiting)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 }  // namespace kvt

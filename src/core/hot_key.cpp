@@ -73,11 +73,11 @@ bool PasswordTyped(System& sys) {
   Beep(sys);
   bool same = true;
   for (int i = 0; i < m.menu_password_length; ++i) {
-    std::uint8_t last_second = sys.host.dos->Time().second;
+    std::uint8_t last_second = sys.host.dos->TimeForSeconds().second;
     int changes = 0;
     std::uint8_t key = 0;
     while ((key = ReadKey(sys)) == 0) {
-      const std::uint8_t second = sys.host.dos->Time().second;
+      const std::uint8_t second = sys.host.dos->TimeForSeconds().second;
       if (second != last_second) {
         last_second = second;
         if (++changes >= 2) {

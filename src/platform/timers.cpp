@@ -18,7 +18,7 @@ std::uint8_t HundredthsBetween(std::uint8_t old, std::uint8_t now) {
 }  // namespace
 
 void PollSecondsTimer(System& sys, SecondsTimer& timer) {
-  std::uint8_t seconds = sys.host.dos->Time().second;
+  std::uint8_t seconds = sys.host.dos->TimeForSeconds().second;
   if (seconds == timer.last_seconds) {
     timer.expired = 0;
     return;

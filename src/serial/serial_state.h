@@ -33,13 +33,14 @@ struct TransmitRing {
 
 // The UART's registers, from the base address the BIOS keeps for the port.
 struct UartPorts {
-  std::uint16_t data = 0;              // receive buffer, transmit holding, divisor low
-  std::uint16_t interrupt_enable = 0;  // also divisor high
-  std::uint16_t fifo_control = 0;      // interrupt identification when read
-  std::uint16_t line_control = 0;
-  std::uint16_t modem_control = 0;
-  std::uint16_t line_status = 0;
-  std::uint16_t modem_status = 0;
+  using Reg = host::UartCore::Register;
+  host::UartRegisterPort<Reg::kData> data;  // receive buffer, transmit holding, divisor low
+  host::UartRegisterPort<Reg::kInterruptEnable> interrupt_enable;  // also divisor high
+  host::UartRegisterPort<Reg::kFifoControl> fifo_control;  // interrupt identification when read
+  host::UartRegisterPort<Reg::kLineControl> line_control;
+  host::UartRegisterPort<Reg::kModemControl> modem_control;
+  host::UartRegisterPort<Reg::kLineStatus> line_status;
+  host::UartRegisterPort<Reg::kModemStatus> modem_status;
 };
 
 enum FlowMode : std::uint8_t { kFlowNone = 0, kFlowXonXoff = 1, kFlowRtsCts = 2 };

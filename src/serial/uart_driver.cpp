@@ -109,13 +109,13 @@ void InstallUart(System& sys) {
   bool com1 = sys.startup.com_port <= 1;  // 2 or more: COM2
   std::uint16_t base = M(sys).BiosWord(com1 ? 0 : 2);
   s.ports = UartPorts{
-      base,
-      static_cast<std::uint16_t>(base + 1),
-      static_cast<std::uint16_t>(base + 2),
-      static_cast<std::uint16_t>(base + 3),
-      static_cast<std::uint16_t>(base + 4),
-      static_cast<std::uint16_t>(base + 5),
-      static_cast<std::uint16_t>(base + 6),
+      {base},
+      {static_cast<std::uint16_t>(base + 1)},
+      {static_cast<std::uint16_t>(base + 2)},
+      {static_cast<std::uint16_t>(base + 3)},
+      {static_cast<std::uint16_t>(base + 4)},
+      {static_cast<std::uint16_t>(base + 5)},
+      {static_cast<std::uint16_t>(base + 6)},
   };
   s.vector = com1 ? 0x0C : 0x0B;
   s.irq_mask_bit = com1 ? 0x10 : 0x08;

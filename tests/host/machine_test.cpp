@@ -137,6 +137,31 @@ TEST_F(MachineTest, IdleSleepsOnlyWithoutProgressAndWakesAtTheNextTick) {
   EXPECT_GE(clock.Peek(), device.deadline);
 }
 
+// A wait on the seconds wakes once a second, not at each of its 18 ticks;
+// a read of the hundredths in the same turn still wakes at the next tick.
+TEST_F(MachineTest, ASecondsReadWakesAtTheNextChangeOfTheSeconds) {
+  ASSERT_TRUE(machine.Attach(device));
+  device.deadline = clock.Peek() + 10 * kSecond;
+  for (int i = 0; i < 3; ++i) {
+    const DosTime before = machine.TimeOfDaySeconds();
+    const std::uint64_t sleeps = machine.idle_sleeps();
+    machine.Idle();
+    EXPECT_EQ(machine.idle_sleeps(), sleeps + 1);
+    const DosTime after = machine.TimeOfDaySeconds();
+    EXPECT_NE(after.second, before.second) << "one sleep reached the next second";
+    // The first tick of the new second: one tick earlier it was the old one.
+    clock.Advance(-kTickNanos);
+    EXPECT_EQ(machine.TimeOfDaySeconds().second, before.second);
+    clock.Advance(kTickNanos);
+  }
+  machine.Idle();  // ends the wait the reads above asked for
+  const Nanos start = clock.Peek();
+  machine.TimeOfDaySeconds();
+  machine.TimeOfDay();
+  machine.Idle();
+  EXPECT_LE(clock.Peek() - start, kTickNanos + kMilli);
+}
+
 TEST_F(MachineTest, WaitUntilServesInterruptsAndEndsAtTheDeadline) {
   ASSERT_TRUE(machine.Attach(device));
   machine.Out(0x21, 0x00);

@@ -48,12 +48,12 @@ TEST(SecondsTimer, LimitSixExpiresBetweenFiveAndSixSecondsAfterItsStart) {
     int polls_with_expired = 0;
     Nanos expired_at = 0;
     while (t.clock.Now() - start < 8 * kSecond) {
+      if (expired_at != 0 && t.clock.Now() - expired_at > 500 * kMilli) break;
       PollSecondsTimer(t.sys, timer);
       if (timer.expired != 0) {
         ++polls_with_expired;
         if (expired_at == 0) expired_at = t.clock.Now();
       }
-      if (expired_at != 0 && t.clock.Now() - expired_at > 500 * kMilli) break;
       t.machine.Idle();
     }
     ASSERT_NE(expired_at, 0) << offset;

@@ -79,4 +79,16 @@ Nanos DosClock::NextTickAt() {
   return mono + left;
 }
 
+Nanos DosClock::NextSecondAt() {
+  Nanos mono = clock_.Now();
+  Nanos into = SinceMidnight(clock_.WallNow());
+  const std::int64_t tick = into / kTickNanos;
+  const std::uint8_t second = TimeFromTicks(tick).second;
+  // A second holds 18 or 19 ticks; midnight (the tick count wrapping)
+  // changes the seconds too.
+  std::int64_t next = tick + 1;
+  while (next < kTicksPerDay && TimeFromTicks(next).second == second) ++next;
+  return mono + (next * kTickNanos - into);
+}
+
 }  // namespace kvt::host

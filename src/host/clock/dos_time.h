@@ -48,6 +48,9 @@ class DosClock {
   // Monotonic time at which the tick after the current one begins: the first
   // moment the hundredths field can change.
   Nanos NextTickAt();
+  // Monotonic time at which the first tick with another seconds value
+  // begins.
+  Nanos NextSecondAt();
 
  private:
   // Nanoseconds since local midnight for the wall time; refreshes the cache.

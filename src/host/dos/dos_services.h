@@ -113,6 +113,9 @@ class DosServices {
   // fails with code 15.
   virtual DosResult<DiskSpace> FreeSpace(std::uint8_t drive) = 0;
   virtual DosTime Time() = 0;  // 2Ch
+  // The same time for a caller that looks only at its seconds or coarser
+  // fields: a wait for the next change then need not wake at every tick.
+  virtual DosTime TimeForSeconds() = 0;
   virtual DosDate Date() = 0;  // 2Ah
   // The 128-byte tail of the program segment prefix (62h): length byte,
   // the tail, CR.

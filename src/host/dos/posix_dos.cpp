@@ -60,6 +60,9 @@ DosResult<DiskSpace> PosixDos::FreeSpace(std::uint8_t drive) {
 DosTime PosixDos::Time() {
   return machine_.TimeOfDay();
 }
+DosTime PosixDos::TimeForSeconds() {
+  return machine_.TimeOfDaySeconds();
+}
 DosDate PosixDos::Date() {
   return machine_.Date();
 }

@@ -49,6 +49,7 @@ class PosixDos final : public DosServices {
   DosResult<bool> SetFileStamp(std::uint16_t handle, FileStamp stamp) override;
   DosResult<DiskSpace> FreeSpace(std::uint8_t drive) override;
   DosTime Time() override;
+  DosTime TimeForSeconds() override;
   DosDate Date() override;
   std::span<const std::uint8_t, 128> CommandTail() override;
   std::span<const std::uint8_t> LeadByteTable() override;

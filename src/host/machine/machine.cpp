@@ -24,6 +24,24 @@ void Machine::SetBiosWord(std::uint16_t offset, std::uint16_t value) {
   if (i < bios_data_.size()) bios_data_[i] = value;
 }
 
+std::uint8_t Machine::DecodedIn(std::uint16_t port) {
+  if (const unsigned reg = port - first_uart_base_; reg < 8) {
+    if (const std::optional<std::uint8_t> value = first_uart_->CommonIn(reg)) return *value;
+  }
+  return ports_.In(port);
+}
+
+void Machine::DecodedOut(std::uint16_t port, std::uint8_t value) {
+  if (const unsigned reg = port - first_uart_base_; reg < 8 && first_uart_->CommonOut(reg, value)) {
+    return;
+  }
+  if (port == Pic8259::kCommandPort || port == Pic8259::kMaskPort) {
+    pic_.Out(port, value);
+  } else {
+    ports_.Out(port, value);
+  }
+}
+
 bool Machine::Attach(Device& device) {
   for (int i = 0; i < device_count_; ++i) {
     if (devices_[i] == &device) return true;
@@ -121,11 +139,12 @@ void Machine::SleepFor(Nanos extra_deadline) {
   // An interrupt that a handler would take now is work, not a reason to
   // sleep: the wait only looks at the descriptors.
   if (DeliveryPending()) set.WakeAt(0);
-  if (time_read_) set.WakeAt(dos_clock_.NextTickAt());
+  if (time_watch_ == TimeWatch::kTicks) set.WakeAt(dos_clock_.NextTickAt());
+  if (time_watch_ == TimeWatch::kSeconds) set.WakeAt(dos_clock_.NextSecondAt());
   set.WakeAt(extra_deadline);
   ++idle_sleeps_;
   clock_.Wait(set);
-  time_read_ = false;
+  time_watch_ = TimeWatch::kNone;
   Nanos now = clock_.Now();
   if (now >= timed_at_) RunTimed(now);
   PollDevices(now);
@@ -146,7 +165,13 @@ void Machine::WaitUntil(Nanos deadline) {
 }
 
 DosTime Machine::TimeOfDay() {
-  time_read_ = true;
+  time_watch_ = TimeWatch::kTicks;
+  SafePoint();
+  return dos_clock_.Time();
+}
+
+DosTime Machine::TimeOfDaySeconds() {
+  if (time_watch_ == TimeWatch::kNone) time_watch_ = TimeWatch::kSeconds;
   SafePoint();
   return dos_clock_.Time();
 }

@@ -29,6 +29,7 @@
 #include "host/clock/dos_time.h"
 #include "host/ports/pic8259.h"
 #include "host/ports/port_space.h"
+#include "host/uart/register_port.h"
 #include "host/uart/uart_core.h"
 
 namespace kvt::host {
@@ -101,6 +102,25 @@ class Machine {
     SafePoint();
   }
 
+  // The same for a port the system holds as a register of a serial port:
+  // when it is that register of the port the machine serves itself, the
+  // access goes to the register without decoding the address.
+  template <UartCore::Register R>
+  [[gnu::always_inline]] std::uint8_t In(UartRegisterPort<R> port) {
+    std::optional<std::uint8_t> value;
+    if (port.address + 0u == first_uart_base_ + R) value = first_uart_->CommonIn(R);
+    const std::uint8_t result = value ? *value : DecodedIn(port.address);
+    SafePoint();
+    return result;
+  }
+  template <UartCore::Register R>
+  [[gnu::always_inline]] void Out(UartRegisterPort<R> port, std::uint8_t value) {
+    if (port.address + 0u != first_uart_base_ + R || !first_uart_->CommonOut(R, value)) {
+      DecodedOut(port.address, value);
+    }
+    SafePoint();
+  }
+
   // CLI and STI: a counter, so nested sections hold delivery until the
   // outermost one ends. Leaving the last section is a safe point.
   void DisableInterrupts() { ++disabled_; }
@@ -160,8 +180,10 @@ class Machine {
   void WaitUntil(Nanos deadline);
 
   // DOS time of day and date (int 21h 2Ch and 2Ah); a time read lets the
-  // next idle wait end at the next clock tick.
+  // next idle wait end at the next clock tick, a read of which only the
+  // seconds matter at the next change of the seconds.
   DosTime TimeOfDay();
+  DosTime TimeOfDaySeconds();
   DosDate Date();
 
   // Counters for tests and benchmarks.
@@ -171,6 +193,9 @@ class Machine {
  private:
   static constexpr unsigned kNoUartBase = 0x20000;
   void Deliver();
+  // In and Out without the safe point, out of line.
+  [[gnu::noinline]] std::uint8_t DecodedIn(std::uint16_t port);
+  [[gnu::noinline]] void DecodedOut(std::uint16_t port, std::uint8_t value);
   void PollDevices(Nanos now);
   void RunTimed(Nanos now);
   // Polls the devices and tells them their times when those have come.
@@ -198,7 +223,10 @@ class Machine {
   int disabled_ = 0;
   bool delivering_ = false;
   bool progress_ = false;
-  bool time_read_ = false;
+  // What the last time reads looked at: the next idle wait ends when that
+  // can have changed.
+  enum class TimeWatch : std::uint8_t { kNone, kSeconds, kTicks };
+  TimeWatch time_watch_ = TimeWatch::kNone;
   unsigned safe_points_ = 0;
   Nanos last_device_poll_ = 0;
   Nanos timed_at_ = kNoDeadline;

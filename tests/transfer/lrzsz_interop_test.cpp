@@ -23,9 +23,16 @@ constexpr long long kSentAt = 1715000000;
 // A file of 1 MiB, and one whose end is not a whole block.
 constexpr std::size_t kWholeBlocks = std::size_t{1} << 20;
 constexpr std::size_t kWithTail = kWholeBlocks + 300;
-// Time limits: each side ends itself well before them unless it fails.
-constexpr int kKvtTimeoutSeconds = 40;
-constexpr auto kPeerLimit = std::chrono::seconds(45);
+// rx answers each 128-byte block and then throws away its input (see
+// below): kvt sends those to it in a quarter of the size, so the blocks it
+// loses that way cost CI seconds, not minutes.
+constexpr std::size_t kShortBlocksToRx = kWholeBlocks / 4;
+// Time limits: each side ends itself well before them unless it fails. A
+// block rx or rb throws away costs three seconds (see below); on a loaded
+// machine a 1 MiB file can lose a dozen or more, so the limits leave room
+// for that.
+constexpr int kKvtTimeoutSeconds = 100;
+constexpr auto kPeerLimit = std::chrono::seconds(105);
 constexpr auto kKvtLimit = std::chrono::seconds(10);  // after the peer ended
 
 bool HaveLrzsz() {
@@ -89,13 +96,13 @@ const InteropCase kCases[] = {
      .kvt_sends = true,
      .protocol = '1',
      .peer = "rx -q -t 30",
-     .size = kWholeBlocks,
+     .size = kShortBlocksToRx,
      .dated = false},
     {.name = "SendXmodemCrcToRx",
      .kvt_sends = true,
      .protocol = '2',
      .peer = "rx -q -c -t 30",
-     .size = kWholeBlocks,
+     .size = kShortBlocksToRx,
      .dated = false},
     {.name = "SendXmodem1kToRx",
      .kvt_sends = true,

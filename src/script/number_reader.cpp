@@ -7,6 +7,7 @@
 #include "console/screen.h"
 #include "console/terminal_output.h"
 #include "core/system.h"
+#include "script/handler_contract.h"
 #include "script/operands.h"
 
 namespace kvt {
@@ -32,10 +33,18 @@ int HexDigitValue(std::uint8_t b) {
   return -1;
 }
 
+// A number's message shows in its own red; the colour in force before it
+// is restored, so what the terminal writes next is not red too.
+void PrintNumberMessage(System& sys, const std::uint8_t* message) {
+  const SavedColour saved = SaveColour(sys);
+  PrintString(sys, message);
+  RestoreColour(sys, saved);
+}
+
 std::optional<std::uint16_t> NumberFails(System& sys, bool messages) {
   if (messages) {
     SetCursor(sys, sys.console.cursor.row, kMessageColumn);
-    PrintString(sys, kFigureImproper);
+    PrintNumberMessage(sys, kFigureImproper);
   }
   return std::nullopt;
 }
@@ -54,7 +63,7 @@ FieldValue ConvertDecimalField(System& sys, const std::uint8_t* field, bool mess
   for (int i = 0; i < kDecimalFieldWidth; ++i) {
     const std::uint8_t b = field[i];
     if (!IsDecimalDigit(b)) {
-      if (messages) PrintString(sys, kDecimalImproper);
+      if (messages) PrintNumberMessage(sys, kDecimalImproper);
       return {};
     }
     if (at_limit) {
@@ -71,7 +80,7 @@ FieldValue ConvertHexField(System& sys, const std::uint8_t* field, bool messages
   for (int i = 0; i < kHexFieldWidth; ++i) {
     const int digit = HexDigitValue(field[i]);
     if (digit < 0) {
-      if (messages) PrintString(sys, kHexImproper);
+      if (messages) PrintNumberMessage(sys, kHexImproper);
       return {};
     }
     value = static_cast<std::uint16_t>(value * 16 + digit);

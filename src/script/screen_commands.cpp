@@ -42,7 +42,9 @@ struct TextColour {
 constexpr int kColourCount = 8;
 
 // "#" and a digit (whatever follows the digit is not looked at), or an M
-// register whose low byte is the colour.
+// register whose low byte is the colour. A register's value is known only
+// when the command runs: the check pass holds only a written digit to the
+// range.
 std::optional<TextColour> ParseTextColour(System& sys) {
   if (CurrentByte(sys) == 0) return std::nullopt;
   int colour = 0;
@@ -54,6 +56,7 @@ std::optional<TextColour> ParseTextColour(System& sys) {
   } else {
     const std::optional<int> reg = ParseRegister(sys, DeclarationKind::kMem);
     if (!reg) return std::nullopt;
+    if (sys.script.check_mode != 0) return TextColour{};
     colour = MRegister(sys, *reg) & 0xFF;
   }
   if (colour >= kColourCount) return std::nullopt;

@@ -224,6 +224,8 @@ TEST_F(ConsoleTest, ColorSetsTheBrightColourOnBlackFromADigitOrARegister) {
     std::uint16_t m;
     int error;
     int colour = 0;  // the colour number it sets, when it does
+    // The check pass, which sees a register's name and not its value.
+    int check_error = error;
   };
   const Case cases[] = {
       {.operand = "#2", .m = 0, .error = 0, .colour = 20},
@@ -232,7 +234,7 @@ TEST_F(ConsoleTest, ColorSetsTheBrightColourOnBlackFromADigitOrARegister) {
       {.operand = "#6xyz", .m = 0, .error = 0, .colour = 60},
       {.operand = "N", .m = 4, .error = 0, .colour = 40},
       {.operand = "N", .m = 0x0103, .error = 0, .colour = 30},
-      {.operand = "N", .m = 8, .error = 1},
+      {.operand = "N", .m = 8, .error = 1, .check_error = 0},
       {.operand = "#8", .m = 0, .error = 1},
       {.operand = "#", .m = 0, .error = 1},
       {.operand = "#x", .m = 0, .error = 1},
@@ -245,7 +247,7 @@ TEST_F(ConsoleTest, ColorSetsTheBrightColourOnBlackFromADigitOrARegister) {
     t.M() = c.m;
     const std::uint8_t before = t.b.sys.console.current_attribute;
     const int i = t.b.Add("COLOR", c.operand);
-    EXPECT_EQ(t.b.Call(i, true), c.error) << "the check pass";
+    EXPECT_EQ(t.b.Call(i, true), c.check_error) << "the check pass";
     EXPECT_EQ(t.b.sys.console.current_attribute, before);
     EXPECT_EQ(t.b.Call(i), c.error);
     if (c.error != 0) {

@@ -183,10 +183,8 @@ TEST(FaultyOperandsTest, FailWithTheirMessagesAndChangeNothing) {
       EXPECT_EQ(b.Row(report + 1), "");
       const char* changed = fuzz::SettingsChange(before, fuzz::Settings(b.sys));
       EXPECT_EQ(changed, nullptr) << changed;
-      // "figure is improper" comes in its own colour, which stays.
-      if (c.message != kFigure) {
-        EXPECT_EQ(b.sys.console.current_attribute, attribute);
-      }
+      EXPECT_EQ(b.sys.console.current_attribute, attribute)
+          << "every message restores the colour in force before it";
       EXPECT_EQ(b.sys.console.program_colour, colour);
       EXPECT_EQ(b.sys.console.cursor_hidden, hidden);
       EXPECT_TRUE(b.line.sent().empty());

@@ -73,6 +73,7 @@ TEST_P(NumberTest, ReadsOrRefusesWithTheMessage) {
   } else {
     b.ExpectMessage(row, "figure is improper");
     EXPECT_EQ(b.Attr(row, 5) & 0x70, 0x40) << "red background";
+    EXPECT_EQ(b.sys.console.current_attribute & 0x70, 0) << "the red ends with the message";
     EXPECT_EQ(b.CursorRow(), row + 1);
     EXPECT_EQ(b.sys.console.cursor.column, 0);
   }

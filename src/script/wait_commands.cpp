@@ -143,7 +143,17 @@ Outcome RunWaitw(System& sys, const WaitwOperand& o) {
     s.sub_state = kWaiting;
   }
   if (ScriptTimerExpired(sys)) return SkipNext();
-  if (s.received.count != 0 && ContinueWaitSearch(sys, o.wildcards)) return StepDone();
+  const ReceivedText& r = s.received;
+  WaitProgress& w = s.wait;
+  if (r.count == 0 || r.appended == w.searched) return StepPending();
+  // The usual turn of a flood: one character came, and it is not the last
+  // one of a plain text, so no match can end in it.
+  if (!o.wildcards && r.appended == w.searched + 1 &&
+      r.text[r.start + r.count - 1] != s.pattern[w.width - 1]) {
+    w.searched = r.appended;
+    return StepPending();
+  }
+  if (ContinueWaitSearch(sys, o.wildcards)) return StepDone();
   return StepPending();
 }
 

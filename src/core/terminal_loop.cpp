@@ -11,6 +11,7 @@
 #include "platform/control_codes.h"
 #include "script/interpreter.h"
 #include "script/program_loader.h"
+#include "script/wait_turn.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
 #include "tools/line_editor.h"
@@ -26,7 +27,8 @@ const std::uint8_t kProgramEnd[] = "\x1b[43m Program operation end \r\n";
 bool ProgramStep(System& sys) {
   TerminalOptions& t = sys.terminal;
   if (t.program_running != 1) return false;
-  const bool ran = RunStep(sys);
+  // Most turns of a wait through a flood need no step (see QuickWaitTurn).
+  const bool ran = !QuickWaitTurn(sys.script) && RunStep(sys);
   if (t.chain_requested == 1) {
     t.chain_requested = 0;
     if (LoadChainedProgram(sys) != 0) PrintString(sys, kProgramEnd);

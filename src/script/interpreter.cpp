@@ -38,10 +38,6 @@ void ClearRegisters(System& sys) {
 
 }  // namespace
 
-void ReceivedByte(System& sys, std::uint8_t b) {
-  AppendReceived(sys, b);
-}
-
 void ReceivedIdle(System& sys) {
   IdleTickReceived(sys);
 }
@@ -92,6 +88,7 @@ void ResetInterpreter(System& sys) {
   t.download_paused = 0;
   s.current_command = 0;
   s.sub_state = 0;
+  s.wait.plain = 0;
   s.end = 0;
   s.received.new_data = 0;
   s.received.settled = 0;

@@ -8,9 +8,10 @@
 
 #include <cstdint>
 
-namespace kvt {
+#include "core/system.h"
+#include "script/received_text.h"
 
-struct System;
+namespace kvt {
 
 // Runs one step. Returns false when the command is still waiting, so the
 // terminal loop may let the machine sleep; true when a command ran.
@@ -21,7 +22,9 @@ bool RunStep(System& sys);
 void ResetInterpreter(System& sys);
 // The received text the running program looks at: a byte the terminal
 // loop took from the line, and a poll of the line that found nothing.
-void ReceivedByte(System& sys, std::uint8_t b);
+inline void ReceivedByte(System& sys, std::uint8_t b) {
+  AppendReceivedText(sys.script.received, b);
+}
 void ReceivedIdle(System& sys);
 
 }  // namespace kvt

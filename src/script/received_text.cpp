@@ -125,23 +125,12 @@ const std::uint8_t* ReceivedChars(const ReceivedText& r) {
 }
 
 void AppendReceived(System& sys, std::uint8_t b) {
-  ReceivedText& r = sys.script.received;
-  if (b == 0) return;
-  if (r.count < kReceivedTextMax) {
-    r.text[r.start + r.count++] = b;
-  } else if (r.start + kReceivedTextMax + 1 < kReceivedStoreSize) {
-    // Full: the oldest character makes room.
-    ++r.start;
-    r.text[r.start + kReceivedTextMax - 1] = b;
-  } else {
-    // Full, and the store's end reached: the text goes back to the front.
-    std::memmove(r.text.data(), r.text.data() + r.start + 1, kReceivedTextMax - 1);
-    r.start = 0;
-    r.text[kReceivedTextMax - 1] = b;
-  }
-  r.text[r.start + r.count] = 0;
-  r.new_data = 1;
-  ++r.appended;
+  AppendReceivedText(sys.script.received, b);
+}
+
+void MoveReceivedToFront(ReceivedText& r) {
+  std::memmove(r.text.data(), r.text.data() + r.start + 1, kReceivedTextMax - 1);
+  r.start = 0;
 }
 
 void IdleTickReceived(System& sys) {

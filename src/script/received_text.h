@@ -5,16 +5,39 @@
 
 #include <cstdint>
 
+#include "script/script_state.h"
+
 namespace kvt {
 
 struct System;
-struct ReceivedText;
+
+// The full text's oldest character dropped when its start has reached the
+// middle of the store: the rest moves back to the front.
+void MoveReceivedToFront(ReceivedText& r);
+
+// Stores a received byte (a zero byte is not stored); at 1019 characters
+// the oldest one is dropped. Sets new-data.
+inline void AppendReceivedText(ReceivedText& r, std::uint8_t b) {
+  if (b == 0) return;
+  if (r.count < kReceivedTextMax) {
+    r.text[r.start + r.count++] = b;
+  } else if (r.start + kReceivedTextMax + 1 < kReceivedStoreSize) {
+    // Full: the oldest character makes room.
+    ++r.start;
+    r.text[r.start + kReceivedTextMax - 1] = b;
+  } else {
+    MoveReceivedToFront(r);
+    r.text[kReceivedTextMax - 1] = b;
+  }
+  r.text[r.start + r.count] = 0;
+  r.new_data = 1;
+  ++r.appended;
+}
 
 // The first character of the text (count characters, zero-terminated).
 const std::uint8_t* ReceivedChars(const ReceivedText& r);
 
-// Stores a received byte (a zero byte is not stored); at 1019 characters
-// the oldest one is dropped. Sets new-data.
+// The same for the program's received text.
 void AppendReceived(System& sys, std::uint8_t b);
 // A poll that found nothing: once the line has been quiet for the idle
 // limit, text that arrived counts as settled.

@@ -72,6 +72,7 @@ struct WaitProgress {
   // row since the last clock read that each found more.
   std::uint32_t seen = 0;
   std::uint8_t busy_calls = 0;
+  std::uint8_t plain = 0;  // a WAITW for a text without wildcards is pending
 };
 
 // Declaration look-ups remembered while a program runs, so that a name is

@@ -12,6 +12,7 @@
 #include "script/operands.h"
 #include "script/received_text.h"
 #include "script/wait_pattern.h"
+#include "script/wait_turn.h"
 
 namespace kvt {
 
@@ -23,12 +24,6 @@ constexpr std::uint16_t kMostQuietTime = 999;
 // The sub-states of a command that waits.
 constexpr std::uint8_t kWaiting = 1;
 constexpr std::uint8_t kCountingSilence = 2;  // WAIT with "C"
-
-// A flood reaches a waiting command one character a turn, far faster than
-// the seconds change: the clock is then read at every 64th call, not for
-// every character, where the read would cost more than the character's way
-// to the screen.
-constexpr std::uint8_t kBusyCallsPerClockRead = 64;
 
 // Whether this call reads the clock: a call that finds no character
 // appended since the last one always does.
@@ -135,26 +130,24 @@ std::optional<WaitwOperand> ParseWaitw(System& sys) {
 // the next line.
 Outcome RunWaitw(System& sys, const WaitwOperand& o) {
   ScriptState& s = sys.script;
+  WaitProgress& w = s.wait;
   if (s.sub_state == 0) {
     s.received.settled = 0;
     if (LoadPattern(sys, o.pattern) == 0) return SkipNext();
     StartScriptTimer(sys, o.seconds);
     StartWaitSearch(sys, o.wildcards);
+    w.plain = o.wildcards ? 0 : 1;
     s.sub_state = kWaiting;
   }
-  if (ScriptTimerExpired(sys)) return SkipNext();
   const ReceivedText& r = s.received;
-  WaitProgress& w = s.wait;
-  if (r.count == 0 || r.appended == w.searched) return StepPending();
-  // The usual turn of a flood: one character came, and it is not the last
-  // one of a plain text, so no match can end in it.
-  if (!o.wildcards && r.appended == w.searched + 1 &&
-      r.text[r.start + r.count - 1] != s.pattern[w.width - 1]) {
-    w.searched = r.appended;
-    return StepPending();
+  Outcome outcome = StepPending();
+  if (ScriptTimerExpired(sys)) {
+    outcome = SkipNext();
+  } else if (r.count != 0 && r.appended != w.searched && ContinueWaitSearch(sys, o.wildcards)) {
+    outcome = StepDone();
   }
-  if (ContinueWaitSearch(sys, o.wildcards)) return StepDone();
-  return StepPending();
+  if (outcome.kind != OutcomeKind::kPending) w.plain = 0;
+  return outcome;
 }
 
 Outcome RunIfinrs(System& sys, const NoOperand&) {

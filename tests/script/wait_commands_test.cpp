@@ -10,6 +10,7 @@
 #include "core/received_data.h"
 #include "core/terminal_loop.h"
 #include "script/script_bench.h"
+#include "script/wait_turn.h"
 
 namespace kvt::testing {
 namespace {
@@ -297,6 +298,51 @@ TEST(WaitCommandsTest, LimitsRunOutAsUsualThroughAFlood) {
     }
     ExpectEnding(b, c.ending, false);
     EXPECT_GT(b.sys.script.received.appended, 100'000u) << "the flood went through the program";
+  }
+}
+
+// The terminal loop answers most turns of a WAITW for a plain text itself
+// (QuickWaitTurn): turn by turn, through a flood that brings the text near
+// its end, the program goes where the step alone takes it, with the same
+// counts, and finds the text.
+TEST(WaitCommandsTest, TheLoopsQuickTurnsAnswerAsTheStepDoes) {
+  std::string flood;
+  while (flood.size() < 5000) flood += "need needl eedle e\r\n";
+  flood += "needle and more";
+  // The second text's last character is the flood's most common one: many
+  // turns need the search.
+  for (const char* operand : {"#3,needle", "#3,and more"}) {
+    SCOPED_TRACE(operand);
+    WaitBench step;
+    WaitBench quick;
+    for (WaitBench* b : {&step, &quick}) {
+      b->Begin({{"WAITW", operand}});
+      b->line.Arrive(b->start, flood);
+    }
+    int quick_turns = 0;
+    for (int n = 0; n < 100'000 && step.sys.script.program_counter <= step.last; ++n) {
+      const bool stepped = RunStep(step.sys);
+      const bool answered = QuickWaitTurn(quick.sys.script);
+      quick_turns += answered ? 1 : 0;
+      const bool quick_stepped = !answered && RunStep(quick.sys);
+      ASSERT_EQ(quick_stepped, stepped) << "turn " << n;
+      const bool drained = DrainReceived(step.sys);
+      ASSERT_EQ(DrainReceived(quick.sys), drained);
+      const ScriptState& a = step.sys.script;
+      const ScriptState& b = quick.sys.script;
+      ASSERT_EQ(b.program_counter, a.program_counter) << "turn " << n;
+      ASSERT_EQ(b.current_command, a.current_command) << "turn " << n;
+      ASSERT_EQ(b.wait.searched, a.wait.searched) << "turn " << n;
+      ASSERT_EQ(b.wait.seen, a.wait.seen) << "turn " << n;
+      ASSERT_EQ(b.wait.busy_calls, a.wait.busy_calls) << "turn " << n;
+      if (!drained && !stepped) {
+        step.machine.Idle();
+        quick.machine.Idle();
+      }
+    }
+    EXPECT_EQ(step.Went(), 1) << "the text was found";
+    EXPECT_EQ(quick.Went(), 1);
+    EXPECT_GT(quick_turns, 1000) << "the loop answered most turns itself";
   }
 }
 

@@ -44,8 +44,7 @@ struct GosubStack {
 };
 
 // Received text collected while a program runs: up to 1019 characters,
-// zero-terminated, always from the first byte of the buffer.
-// The text is the count characters from text[start], zero-terminated. The
+// the count characters from text[start], zero-terminated. The
 // store has room for a second text behind the first, so that once the text
 // is full, dropping its oldest character moves the start rather than the
 // characters: they are moved back to the front only when the start reaches
@@ -121,12 +120,6 @@ struct LoaderFlags {
 // while the command waits so that later turns act on it without reading
 // it again. Holds one small trivially copyable struct at a time.
 inline constexpr std::size_t kKeptOperandSize = 32;
-
-// The pop-up menu of a program: at most this many items of kMenuItemLength
-// characters.
-inline constexpr int kMenuItemCount = 21;
-inline constexpr int kMenuItemLength = 20;
-inline constexpr int kMenuItemStride = kMenuItemLength + 1;
 inline constexpr std::size_t kKeptOperandAlignment = 8;
 struct KeptOperand {
   template <typename Operand>
@@ -140,6 +133,12 @@ struct KeptOperand {
   }
   alignas(kKeptOperandAlignment) std::array<std::byte, kKeptOperandSize> bytes{};
 };
+
+// The pop-up menu of a program: at most this many items of kMenuItemLength
+// characters.
+inline constexpr int kMenuItemCount = 21;
+inline constexpr int kMenuItemLength = 20;
+inline constexpr int kMenuItemStride = kMenuItemLength + 1;
 
 // Whether a program runs and whether RUN asked for the next one are the
 // terminal loop's program_running and chain_requested (TerminalOptions).

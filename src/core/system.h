@@ -20,6 +20,7 @@
 #include "platform/platform_state.h"
 #include "script/script_state.h"
 #include "serial/serial_state.h"
+#include "tools/backlog_state.h"
 #include "tools/editor_state.h"
 #include "tools/file_name_state.h"
 #include "transfer/log_capture_state.h"
@@ -60,6 +61,7 @@ struct System {
   SerialState serial;
   TerminalOptions terminal;
   EditorState editors;
+  BacklogState backlog;
   FileNameState file_name;
   SendFileState send_file;
   LogCaptureState log_capture;

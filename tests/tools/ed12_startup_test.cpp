@@ -29,7 +29,7 @@ void RunKvt(const TempDirectory& dir, const std::string& keys) {
   dir.Write("keys", "<WAITFOR ready>" + keys);
   const std::string command = "cd " + Quote(dir.path()) + " && " + Quote(KVT_BINARY) +
                               " --headless --line " + Quote(kRecordingLine) +
-                              " --keys keys --screen-dump dump --timeout 2 </dev/null >/dev/null "
+                              " --keys keys --screen-dump dump --timeout 3 </dev/null >/dev/null "
                               "2>stderr.txt";
   const int raw = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(raw));

@@ -76,6 +76,7 @@ struct ChoiceResults {
   std::uint8_t typed_key = 0;        // the key that ended it, unless CR
   std::uint8_t chosen_by_enter = 0;  // 1: CR ended it
   std::uint8_t moved = 0;            // the bar moved and the list goes on
+  std::uint8_t by_hot_key = 0;       // 1: typed_key came after 1Ch (a function key)
 };
 
 struct DialogState {

@@ -11,6 +11,7 @@
 #include "script/stop_program.h"
 #include "serial/line_questions.h"
 #include "serial/settings_dialog.h"
+#include "tools/line_editor.h"
 #include "transfer/binary_download.h"
 #include "transfer/binary_upload.h"
 #include "transfer/log_file_command.h"
@@ -52,6 +53,7 @@ constexpr MenuAction kActions[] = {
     {'J', MenuScreen::kRestore, AskLocalEcho},         // local echoback select
     {'L', MenuScreen::kRestoreFirst, BinaryDownload},  // Binary download
     {'M', MenuScreen::kRestoreFirst, BinaryUpload},    // Binary uploading
+    {'O', MenuScreen::kRestoreFirst, LineEditorItem},  // Line editor: opens or closes it
     {'Q', MenuScreen::kRestore, AskBreak},             // Send Break signal
     {'R', MenuScreen::kRestore, AskKanjiBs},           // Kanji deleted BS set
     {'S', MenuScreen::kRestoreFirst, HelpScreen},      // Help

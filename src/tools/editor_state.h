@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "console/console_state.h"
+#include "console/engine_progress.h"
 
 namespace kvt {
 
@@ -42,15 +43,8 @@ struct HeldTerminal {
   std::uint8_t attribute = 0;
   std::uint8_t program_colour = 0;
   bool cursor_hidden = false;
-  // The output engine's place in a sequence the peer has not finished, so
-  // the edit row's text is not read as part of it.
-  std::uint8_t escape_count = 0;
-  EscapeKind escape_kind = EscapeKind::kNone;
-  std::array<std::uint8_t, kEscapeBufferSize> escape_buffer{};
-  CsiParameters parameters;
-  std::uint8_t pending_lead = 0;
-  std::uint8_t kanji_mode = 0;
-  bool pending_wrap = false;
+  EngineProgress engine;
+  // Where the peer saved its cursor: switching windows would move it.
   SavedCursorRecord saved_cursor;
 };
 

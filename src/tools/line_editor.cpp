@@ -38,19 +38,8 @@ void HoldTerminal(System& sys) {
   h.attribute = con.current_attribute;
   h.program_colour = con.program_colour;
   h.cursor_hidden = con.cursor_hidden;
-  h.escape_count = con.escape_count;
-  h.escape_kind = con.escape_kind;
-  h.escape_buffer = con.escape_buffer;
-  h.parameters = con.parameters;
-  h.pending_lead = con.pending_lead;
-  h.kanji_mode = con.kanji_mode;
-  h.pending_wrap = con.pending_wrap;
   h.saved_cursor = con.saved_cursor;
-  con.escape_count = 0;
-  con.escape_kind = EscapeKind::kNone;
-  con.pending_lead = 0;
-  con.kanji_mode = 0;
-  con.pending_wrap = false;
+  h.engine = TakeEngineProgress(con);
 }
 
 // The terminal's part of the screen current again, written as it was
@@ -64,14 +53,8 @@ void GiveTerminalBack(System& sys) {
   con.program_colour = h.program_colour;
   SetCursor(sys, h.row, h.column);
   con.no_wrap = false;
-  con.escape_count = h.escape_count;
-  con.escape_kind = h.escape_kind;
-  con.escape_buffer = h.escape_buffer;
-  con.parameters = h.parameters;
-  con.pending_lead = h.pending_lead;
-  con.kanji_mode = h.kanji_mode;
-  con.pending_wrap = h.pending_wrap;
   con.saved_cursor = h.saved_cursor;
+  ResumeEngineProgress(con, h.engine);
 }
 
 // The edit row's colour over the whole row, the cursor at its start.

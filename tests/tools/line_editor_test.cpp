@@ -287,6 +287,22 @@ TEST(LineEditorTest, WhileALineGoesOutKeysAndReceivedTextWait) {
   EXPECT_EQ(b.Row(0), "Z");
 }
 
+TEST(LineEditorTest, ARunningProgramStepsOnWhileALineGoesOut) {
+  ScriptBench b;
+  OpenLineEditor(b.sys);
+  Press(b, "ab");
+  for (int i = 0; i < 6; ++i) b.Add("BZ");
+  b.Add("END", "0");
+  b.Start();
+  b.keyboard.Type(kKeyEnter);
+  for (int turn = 1; turn <= 4; ++turn) {  // CR starts it; "a", "b" and CR go out
+    TerminalTurn(b.sys);
+    EXPECT_EQ(b.speaker.beeps(), turn);
+  }
+  EXPECT_FALSE(LineEditorSending(b.sys));
+  EXPECT_EQ(Sent(b), "ab\r");
+}
+
 TEST(LineEditorTest, ThePeersSequencesAndSavedCursorOutlastAnEdit) {
   DialogBench b;
   OpenLineEditor(b.sys);
@@ -362,7 +378,27 @@ TEST(LineEditorTest, F8AndTheMenuLetterOpenAndCloseTheEditor) {
     EXPECT_EQ(b.Attr(kEditRow, 0), kNormalAttribute);
     EXPECT_EQ(b.sys.console.open_windows, 0);
     EXPECT_EQ(Sent(b), "");
+    // Opened again, the line is there as it was left.
+    for (std::uint16_t key : c.keys) b.keyboard.Type(key);
+    Turns(b);
+    EXPECT_EQ(b.Row(kEditRow), "ab");
+    EXPECT_EQ(EditRowColours(b), CursorAt(2));
   }
+}
+
+TEST(LineEditorTest, TheMenuOverTheOpenEditorGivesItBackAsItWas) {
+  DialogBench b;
+  b.FillTerminal();
+  OpenLineEditor(b.sys);
+  Press(b, "ab");
+  const ScreenSnapshot before = b.Snapshot();
+  b.keyboard.Type(kKeyF1);
+  b.keyboard.Type(kKeyEsc);
+  Turns(b);
+  ExpectSameScreen(before, b.Snapshot());
+  Press(b, "c");
+  EXPECT_EQ(b.Row(kEditRow), "abc");
+  EXPECT_EQ(EditRowColours(b), CursorAt(3));
 }
 
 TEST(LineEditorTest, TheWindowCommandClosesTheEditorFirstAlsoWhileALineGoesOut) {

@@ -11,6 +11,7 @@
 #include "script/stop_program.h"
 #include "serial/line_questions.h"
 #include "serial/settings_dialog.h"
+#include "tools/line_editor.h"
 #include "tools/twelve_line_editor.h"
 #include "transfer/binary_download.h"
 #include "transfer/binary_upload.h"
@@ -54,6 +55,7 @@ constexpr MenuAction kActions[] = {
     {'K', MenuScreen::kRestoreFirst, TwelveLineEditor},  // 12 Line editor
     {'L', MenuScreen::kRestoreFirst, BinaryDownload},    // Binary download
     {'M', MenuScreen::kRestoreFirst, BinaryUpload},      // Binary uploading
+    {'O', MenuScreen::kRestoreFirst, LineEditorItem},    // Line editor: opens or closes it
     {'Q', MenuScreen::kRestore, AskBreak},               // Send Break signal
     {'R', MenuScreen::kRestore, AskKanjiBs},             // Kanji deleted BS set
     {'S', MenuScreen::kRestoreFirst, HelpScreen},        // Help

@@ -20,20 +20,28 @@ void MoveReceivedToFront(ReceivedText& r);
 // pending WAITW's watch.
 inline void AppendReceivedText(ReceivedText& r, std::uint8_t b) {
   if (b == 0) return;
-  if (r.count < kReceivedTextMax) {
-    r.text[r.start + r.count++] = b;
-  } else if (r.start + kReceivedTextMax + 1 < kReceivedStoreSize) {
+  // The counts are kept in locals: a store of a text byte may alias any
+  // field, and the fields would be read again after each.
+  std::uint16_t start = r.start;
+  std::uint16_t count = r.count;
+  if (count < kReceivedTextMax) {
+    ++count;
+  } else if (start + kReceivedTextMax + 1 < kReceivedStoreSize) {
     // Full: the oldest character makes room.
-    ++r.start;
-    r.text[r.start + kReceivedTextMax - 1] = b;
+    ++start;
   } else {
     MoveReceivedToFront(r);
-    r.text[kReceivedTextMax - 1] = b;
+    start = 0;
   }
-  r.text[r.start + r.count] = 0;
+  std::uint8_t* const end = r.text.data() + start + count;
+  end[-1] = b;
+  end[0] = 0;
+  r.start = start;
+  r.count = count;
   r.new_data = 1;
-  ++r.appended;
-  if (b == r.watch_char) r.watch_until = r.appended;
+  const std::uint32_t appended = r.appended + 1;
+  r.appended = appended;
+  if (b == r.watch_char) r.watch_until = appended;
 }
 
 // The first character of the text (count characters, zero-terminated).

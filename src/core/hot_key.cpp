@@ -11,6 +11,7 @@
 #include "script/stop_program.h"
 #include "serial/line_questions.h"
 #include "serial/settings_dialog.h"
+#include "tools/backlog_viewer.h"
 #include "transfer/binary_download.h"
 #include "transfer/binary_upload.h"
 #include "transfer/log_file_command.h"
@@ -36,6 +37,13 @@ struct MenuAction {
 
 void CloseMenu(System&) {}
 
+// The viewer takes the whole screen; the terminal screen comes back after.
+void ViewBacklog(System& sys) {
+  SaveScreen(sys);
+  BacklogViewer(sys);
+  RestoreScreen(sys);
+}
+
 // The actions by letter. Letters whose actions are not part of the system
 // yet are missing here: choosing them beeps.
 constexpr MenuAction kActions[] = {
@@ -52,10 +60,15 @@ constexpr MenuAction kActions[] = {
     {'J', MenuScreen::kRestore, AskLocalEcho},         // local echoback select
     {'L', MenuScreen::kRestoreFirst, BinaryDownload},  // Binary download
     {'M', MenuScreen::kRestoreFirst, BinaryUpload},    // Binary uploading
+    {'P', MenuScreen::kRestoreFirst, ViewBacklog},     // Backlog
     {'Q', MenuScreen::kRestore, AskBreak},             // Send Break signal
     {'R', MenuScreen::kRestore, AskKanjiBs},           // Kanji deleted BS set
     {'S', MenuScreen::kRestoreFirst, HelpScreen},      // Help
     {kEsc, MenuScreen::kRestore, CloseMenu},           // close the menu
+
+    // Page Up and Page Down in the terminal open the backlog too.
+    {kPageUpLetter, MenuScreen::kRestoreFirst, ViewBacklog},
+    {kPageDownLetter, MenuScreen::kRestoreFirst, ViewBacklog},
 };
 
 const MenuAction* FindAction(std::uint8_t choice) {

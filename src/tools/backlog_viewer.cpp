@@ -121,46 +121,40 @@ void RedrawFrom(System& sys, std::uint16_t line) {
   PaintRow(sys, 0, ColourAttribute(sys, kHighlightColourCode));
 }
 
-// Each returns false, after a beep, when the selection is already at that
-// end of the backlog.
-bool MoveUp(System& sys) {
+enum class Towards : std::uint8_t { kOlder, kNewer };
+
+// One line older or newer: the highlight moves a row, or at the window's
+// edge the lines scroll and the new one is drawn there. Returns false,
+// after a beep, when the selection is already at that end of the backlog.
+bool Move(System& sys, Towards towards) {
   BacklogViewerState& v = Viewer(sys);
-  if (v.selected_line == sys.backlog.oldest_line) {
+  const bool older = towards == Towards::kOlder;
+  const std::uint16_t end = older ? sys.backlog.oldest_line : sys.backlog.current_line;
+  if (v.selected_line == end) {
     Beep(sys);
     return false;
   }
-  v.selected_line = PreviousBacklogLine(v.selected_line);
-  if (v.highlighted_row > 0) {
-    --v.highlighted_row;
-    MoveHighlight(sys, v.highlighted_row + 1);
+  v.selected_line = older ? PreviousBacklogLine(v.selected_line) : NextBacklogLine(v.selected_line);
+  const int step = older ? -1 : 1;
+  const int edge = older ? 0 : kLastRow;
+  if (v.highlighted_row != edge) {
+    v.highlighted_row = static_cast<std::uint8_t>(v.highlighted_row + step);
+    MoveHighlight(sys, v.highlighted_row - step);
     return true;
   }
-  ScrollWindowDown(sys);
-  DrawLine(sys, 0, v.selected_line);
-  MoveHighlight(sys, 1);
+  // The scroll takes the highlighted row one row inwards with it.
+  if (older) {
+    ScrollWindowDown(sys);
+  } else {
+    ScrollWindowUp(sys);
+  }
+  DrawLine(sys, edge, v.selected_line);
+  MoveHighlight(sys, edge - step);
   return true;
 }
 
-bool MoveDown(System& sys) {
-  BacklogViewerState& v = Viewer(sys);
-  if (v.selected_line == sys.backlog.current_line) {
-    Beep(sys);
-    return false;
-  }
-  v.selected_line = NextBacklogLine(v.selected_line);
-  if (v.highlighted_row < kLastRow) {
-    ++v.highlighted_row;
-    MoveHighlight(sys, v.highlighted_row - 1);
-    return true;
-  }
-  ScrollWindowUp(sys);
-  DrawLine(sys, kLastRow, v.selected_line);
-  MoveHighlight(sys, kLastRow - 1);
-  return true;
-}
-
-void PageMove(System& sys, bool (*move)(System&)) {
-  for (int i = 0; i < kPageMoves && move(sys); ++i) {
+void PageMove(System& sys, Towards towards) {
+  for (int i = 0; i < kPageMoves && Move(sys, towards); ++i) {
   }
 }
 
@@ -245,10 +239,10 @@ void FunctionKey(System& sys, std::uint8_t letter) {
   BacklogViewerState& v = Viewer(sys);
   switch (letter) {
     case kPageUpLetter:
-      PageMove(sys, MoveUp);
+      PageMove(sys, Towards::kOlder);
       break;
     case kPageDownLetter:
-      PageMove(sys, MoveDown);
+      PageMove(sys, Towards::kNewer);
       break;
     case kMarkLetter:
       Beep(sys);
@@ -300,10 +294,10 @@ void RunViewer(System& sys) {
     const std::uint8_t key = WaitKey(sys);
     switch (key) {
       case kCursorUp:
-        MoveUp(sys);
+        Move(sys, Towards::kOlder);
         break;
       case kCursorDown:
-        MoveDown(sys);
+        Move(sys, Towards::kNewer);
         break;
       case kCr:
         open = PickLine(sys) == AfterPick::kStay;

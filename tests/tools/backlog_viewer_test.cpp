@@ -339,8 +339,8 @@ TEST_F(BacklogViewerTest, FailedSaveBeepsTwiceAndShowsDiscontinuedForAboutASecon
 }
 
 // The viewer as the user opens it from the terminal, over a screen full of
-// colours, with a line editor's row below: after ESC everything is as it
-// was, and what came on the line meanwhile waits for the terminal loop.
+// colours with a prompt of its own on the last row: after ESC everything is
+// as it was, and what came on the line meanwhile waits for the terminal loop.
 TEST_F(BacklogViewerTest, LeavingGivesTheTerminalScreenBackAsItWas) {
   struct Case {
     const char* name;

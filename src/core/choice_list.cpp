@@ -61,6 +61,7 @@ bool TakeKey(System& sys, std::uint8_t key) {
     return true;
   };
   r.moved = 0;
+  r.by_hot_key = 0;
   switch (key) {
     case kCursorUp:
       if (r.highlighted > w.first_item) {
@@ -96,6 +97,7 @@ bool TakeKey(System& sys, std::uint8_t key) {
       } else if (next == kPageDown) {
         w.current_item = w.last_item;
       } else {
+        r.by_hot_key = 1;
         return end_with(next == 0 ? kHotKeyPrefix : next);
       }
       r.moved = 1;

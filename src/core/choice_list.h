@@ -39,7 +39,7 @@ void ResetChoice(System& sys);
 // Up and Down move the bar (wrapping, or ending with AEh or ADh under
 // no_wrap); PgUp and PgDn jump to the first and last item; CR chooses the
 // highlighted item; any other key ends the list as the typed key (F1 as 1Ch,
-// another function key as its letter). Returns 1Bh when ESC ended the list
+// another function key as its letter, with by_hot_key set). Returns 1Bh when ESC ended the list
 // (typed_key is then 1Bh too), otherwise 0 with the results set.
 std::uint8_t ChoiceList(System& sys);
 

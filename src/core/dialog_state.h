@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "console/console_state.h"
+#include "console/engine_progress.h"
 
 namespace kvt {
 
@@ -36,14 +37,7 @@ struct ScreenSave {
   std::array<SubWindow, kSubWindowCount> windows{};
   std::uint8_t open_windows = 0;
   std::uint8_t current_window = 0;
-
-  std::uint8_t escape_count = 0;
-  EscapeKind escape_kind = EscapeKind::kNone;
-  std::array<std::uint8_t, kEscapeBufferSize> escape_buffer{};
-  CsiParameters parameters;
-  std::uint8_t pending_lead = 0;
-  std::uint8_t kanji_mode = 0;
-  bool pending_wrap = false;
+  EngineProgress engine;
 };
 
 // The window record shared by all dialogs. Rows and columns count from 1 and
@@ -76,6 +70,7 @@ struct ChoiceResults {
   std::uint8_t typed_key = 0;        // the key that ended it, unless CR
   std::uint8_t chosen_by_enter = 0;  // 1: CR ended it
   std::uint8_t moved = 0;            // the bar moved and the list goes on
+  std::uint8_t by_hot_key = 0;       // 1: typed_key came after 1Ch (a function key)
 };
 
 struct DialogState {

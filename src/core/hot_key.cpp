@@ -12,6 +12,8 @@
 #include "serial/line_questions.h"
 #include "serial/settings_dialog.h"
 #include "tools/backlog_viewer.h"
+#include "tools/line_editor.h"
+#include "tools/twelve_line_editor.h"
 #include "transfer/binary_download.h"
 #include "transfer/binary_upload.h"
 #include "transfer/log_file_command.h"
@@ -47,24 +49,26 @@ void ViewBacklog(System& sys) {
 // The actions by letter. Letters whose actions are not part of the system
 // yet are missing here: choosing them beeps.
 constexpr MenuAction kActions[] = {
-    {'Z', MenuScreen::kRestore, AskQuit},              // End of KVT900ZX
-    {'A', MenuScreen::kRestoreFirst, TextUpload},      // Text uploading
-    {'B', MenuScreen::kRestoreFirst, LogFileCommand},  // Log file making
-    {'C', MenuScreen::kRestoreFirst, StartProgram},    // Start of program
-    {'D', MenuScreen::kRestoreFirst, StopProgram},     // End of program, report on the terminal
-    {'E', MenuScreen::kRestore, AskLineCut},           // line is cut
-    {'F', MenuScreen::kRestoreFirst, SettingsDialog},  // RS-232C Setting
-    {'G', MenuScreen::kRestore, FileErrorScreen},      // File operation error
-    {'H', MenuScreen::kRestore, AskCrLf},              // CR+LF
-    {'I', MenuScreen::kRestore, AskKeySend},           // Key input send select
-    {'J', MenuScreen::kRestore, AskLocalEcho},         // local echoback select
-    {'L', MenuScreen::kRestoreFirst, BinaryDownload},  // Binary download
-    {'M', MenuScreen::kRestoreFirst, BinaryUpload},    // Binary uploading
-    {'P', MenuScreen::kRestoreFirst, ViewBacklog},     // Backlog
-    {'Q', MenuScreen::kRestore, AskBreak},             // Send Break signal
-    {'R', MenuScreen::kRestore, AskKanjiBs},           // Kanji deleted BS set
-    {'S', MenuScreen::kRestoreFirst, HelpScreen},      // Help
-    {kEsc, MenuScreen::kRestore, CloseMenu},           // close the menu
+    {'Z', MenuScreen::kRestore, AskQuit},                // End of KVT900ZX
+    {'A', MenuScreen::kRestoreFirst, TextUpload},        // Text uploading
+    {'B', MenuScreen::kRestoreFirst, LogFileCommand},    // Log file making
+    {'C', MenuScreen::kRestoreFirst, StartProgram},      // Start of program
+    {'D', MenuScreen::kRestoreFirst, StopProgram},       // End of program, report on the terminal
+    {'E', MenuScreen::kRestore, AskLineCut},             // line is cut
+    {'F', MenuScreen::kRestoreFirst, SettingsDialog},    // RS-232C Setting
+    {'G', MenuScreen::kRestore, FileErrorScreen},        // File operation error
+    {'H', MenuScreen::kRestore, AskCrLf},                // CR+LF
+    {'I', MenuScreen::kRestore, AskKeySend},             // Key input send select
+    {'J', MenuScreen::kRestore, AskLocalEcho},           // local echoback select
+    {'K', MenuScreen::kRestoreFirst, TwelveLineEditor},  // 12 Line editor
+    {'L', MenuScreen::kRestoreFirst, BinaryDownload},    // Binary download
+    {'M', MenuScreen::kRestoreFirst, BinaryUpload},      // Binary uploading
+    {'O', MenuScreen::kRestoreFirst, LineEditorItem},    // Line editor: opens or closes it
+    {'P', MenuScreen::kRestoreFirst, ViewBacklog},       // Backlog
+    {'Q', MenuScreen::kRestore, AskBreak},               // Send Break signal
+    {'R', MenuScreen::kRestore, AskKanjiBs},             // Kanji deleted BS set
+    {'S', MenuScreen::kRestoreFirst, HelpScreen},        // Help
+    {kEsc, MenuScreen::kRestore, CloseMenu},             // close the menu
 
     // Page Up and Page Down in the terminal open the backlog too.
     {kPageUpLetter, MenuScreen::kRestoreFirst, ViewBacklog},

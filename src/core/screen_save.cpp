@@ -30,19 +30,8 @@ void SaveScreen(System& sys) {
   save.open_windows = con.open_windows;
   save.current_window = con.current_window;
 
-  save.escape_count = con.escape_count;
-  save.escape_kind = con.escape_kind;
-  save.escape_buffer = con.escape_buffer;
-  save.parameters = con.parameters;
-  save.pending_lead = con.pending_lead;
-  save.kanji_mode = con.kanji_mode;
-  save.pending_wrap = con.pending_wrap;
   // The dialog's texts start from a clean engine.
-  con.escape_count = 0;
-  con.escape_kind = EscapeKind::kNone;
-  con.pending_lead = 0;
-  con.kanji_mode = 0;
-  con.pending_wrap = false;
+  save.engine = TakeEngineProgress(con);
 
   CloseWindow(sys, kAllWindows);
 }
@@ -72,13 +61,7 @@ void RestoreScreen(System& sys) {
     ShowCursor(sys);
   }
 
-  con.escape_count = save.escape_count;
-  con.escape_kind = save.escape_kind;
-  con.escape_buffer = save.escape_buffer;
-  con.parameters = save.parameters;
-  con.pending_lead = save.pending_lead;
-  con.kanji_mode = save.kanji_mode;
-  con.pending_wrap = save.pending_wrap;
+  ResumeEngineProgress(con, save.engine);
 }
 
 }  // namespace kvt

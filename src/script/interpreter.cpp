@@ -88,7 +88,7 @@ void ResetInterpreter(System& sys) {
   t.download_paused = 0;
   s.current_command = 0;
   s.sub_state = 0;
-  s.wait.plain = 0;
+  s.received.watch_char = -1;
   s.end = 0;
   s.received.new_data = 0;
   s.received.settled = 0;

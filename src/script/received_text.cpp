@@ -152,6 +152,7 @@ void ClearReceived(System& sys) {
   r.text[0] = 0;
   r.new_data = 0;
   r.settled = 0;
+  r.watch_char = -1;
 }
 
 bool MatchWaitString(System& sys, bool wildcards) {

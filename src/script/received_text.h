@@ -16,7 +16,8 @@ struct System;
 void MoveReceivedToFront(ReceivedText& r);
 
 // Stores a received byte (a zero byte is not stored); at 1019 characters
-// the oldest one is dropped. Sets new-data.
+// the oldest one is dropped. Sets new-data, and counts the byte against a
+// pending WAITW's watch.
 inline void AppendReceivedText(ReceivedText& r, std::uint8_t b) {
   if (b == 0) return;
   if (r.count < kReceivedTextMax) {
@@ -32,6 +33,7 @@ inline void AppendReceivedText(ReceivedText& r, std::uint8_t b) {
   r.text[r.start + r.count] = 0;
   r.new_data = 1;
   ++r.appended;
+  if (b == r.watch_char) r.watch_until = r.appended;
 }
 
 // The first character of the text (count characters, zero-terminated).

@@ -59,6 +59,12 @@ struct ReceivedText {
   // Characters appended since start-up, counting on when the oldest ones
   // are dropped: where a wait's search of the text left off.
   std::uint32_t appended = 0;
+  // A pending WAITW's watch: the last character of its text (-1 when no
+  // WAITW watches), and the count of characters appended at which its step
+  // is needed again. A character that could end the text brings that count
+  // to the present.
+  std::int16_t watch_char = -1;
+  std::uint32_t watch_until = 0;
 };
 
 // What a command that waits on the received text keeps between its calls.
@@ -67,11 +73,10 @@ struct WaitProgress {
   // count.
   std::uint32_t searched = 0;
   std::uint16_t width = 0;  // how many characters a match of it covers
-  // The count of characters appended at the last call, and the calls in a
-  // row since the last clock read that each found more.
+  // The count of characters appended at the last call, and at the last
+  // read of the clock.
   std::uint32_t seen = 0;
-  std::uint8_t busy_calls = 0;
-  std::uint8_t plain = 0;  // a WAITW for a text without wildcards is pending
+  std::uint32_t clock_at = 0;
 };
 
 // Declaration look-ups remembered while a program runs, so that a name is

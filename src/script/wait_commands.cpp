@@ -26,18 +26,15 @@ constexpr std::uint8_t kWaiting = 1;
 constexpr std::uint8_t kCountingSilence = 2;  // WAIT with "C"
 
 // Whether this call reads the clock: a call that finds no character
-// appended since the last one always does.
+// appended since the last one always does, and so does one that finds the
+// clock's count of characters since the last read.
 bool ClockReadDue(System& sys) {
-  ScriptState& s = sys.script;
-  WaitProgress& w = s.wait;
-  if (s.received.appended == w.seen) {
-    w.busy_calls = 0;
-    return true;
-  }
-  w.seen = s.received.appended;
-  if (++w.busy_calls < kBusyCallsPerClockRead) return false;
-  w.busy_calls = 0;
-  return true;
+  WaitProgress& w = sys.script.wait;
+  const std::uint32_t appended = sys.script.received.appended;
+  const bool due = appended == w.seen || appended - w.clock_at >= kCharsPerClockRead;
+  w.seen = appended;
+  if (due) w.clock_at = appended;
+  return due;
 }
 
 // Starts the script's timer on a fresh seconds value, so that the first
@@ -48,7 +45,7 @@ void StartScriptTimer(System& sys, std::uint8_t limit) {
   PollSecondsTimer(sys, timer);
   StartSecondsTimer(timer, limit);
   sys.script.wait.seen = sys.script.received.appended;
-  sys.script.wait.busy_calls = 0;
+  sys.script.wait.clock_at = sys.script.received.appended;
 }
 
 // Starts the count again while text arrives. A seconds value left from an
@@ -136,18 +133,18 @@ Outcome RunWaitw(System& sys, const WaitwOperand& o) {
     if (LoadPattern(sys, o.pattern) == 0) return SkipNext();
     StartScriptTimer(sys, o.seconds);
     StartWaitSearch(sys, o.wildcards);
-    w.plain = o.wildcards ? 0 : 1;
     s.sub_state = kWaiting;
   }
-  const ReceivedText& r = s.received;
-  Outcome outcome = StepPending();
-  if (ScriptTimerExpired(sys)) {
-    outcome = SkipNext();
-  } else if (r.count != 0 && r.appended != w.searched && ContinueWaitSearch(sys, o.wildcards)) {
-    outcome = StepDone();
+  ReceivedText& r = s.received;
+  r.watch_char = -1;
+  if (ScriptTimerExpired(sys)) return SkipNext();
+  if (r.count != 0 && r.appended != w.searched && ContinueWaitSearch(sys, o.wildcards)) {
+    return StepDone();
   }
-  if (outcome.kind != OutcomeKind::kPending) w.plain = 0;
-  return outcome;
+  // Text with wildcards may end on any character; the loop then steps at
+  // every turn.
+  if (!o.wildcards && w.width != 0) WatchForWaitEnd(s);
+  return StepPending();
 }
 
 Outcome RunIfinrs(System& sys, const NoOperand&) {

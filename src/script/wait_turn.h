@@ -1,8 +1,9 @@
 // The turn of a WAITW for a plain text that a flood brings one character
-// at a time: most such turns find a character that cannot end the text
-// while the clock is not due, and the step then stays pending and changes
-// nothing but the wait's counts. The terminal loop answers those turns
-// here, without the interpreter; the WAITW's step does the same in full.
+// at a time. Such a text can only end on its last character, so after its
+// step the WAITW watches for that character (see ReceivedText): while
+// none has come and the clock is not due, a turn that brings characters
+// needs no step, and the terminal loop answers it here, moving the wait's
+// counts on as the step would.
 #pragma once
 
 #include <cstdint>
@@ -11,27 +12,31 @@
 
 namespace kvt {
 
-// A flood reaches a waiting command one character a turn, far faster than
-// the seconds change: the clock is then read at every 64th call, not for
-// every character, where the read would cost more than the character's way
-// to the screen.
-inline constexpr std::uint8_t kBusyCallsPerClockRead = 64;
+// A flood reaches a waiting command far faster than the seconds change:
+// the clock is then read once in this many characters, not for every
+// one, where the read would cost more than the character's way to the
+// screen.
+inline constexpr std::uint8_t kCharsPerClockRead = 64;
 
-// Whether the pending command is a WAITW on a plain text for which one
-// character came since its last turn, not the text's last one, with the
-// clock not due; if so, the wait's counts move on as the step would move
-// them and the step is not needed.
+// Whether the pending WAITW's watch holds and characters came since its
+// last turn; if so, none of them can end its text, they count as searched
+// and the step is not needed.
 inline bool QuickWaitTurn(ScriptState& s) {
-  WaitProgress& w = s.wait;
   const ReceivedText& r = s.received;
-  if (w.plain == 0 || s.current_command == 0 || r.count == 0) return false;
-  if (r.appended != w.searched + 1 || r.appended == w.seen) return false;
-  if (w.busy_calls + 1 >= kBusyCallsPerClockRead) return false;
-  if (r.text[r.start + r.count - 1] == s.pattern[w.width - 1]) return false;
+  WaitProgress& w = s.wait;
+  if (r.watch_char < 0 || r.appended == w.seen) return false;
+  if (static_cast<std::int32_t>(r.watch_until - r.appended) <= 0) return false;
   w.seen = r.appended;
-  ++w.busy_calls;
   w.searched = r.appended;
   return true;
+}
+
+// Sets the watch after a WAITW's step that left it pending: its text's
+// last character, and the count at which the clock is due.
+inline void WatchForWaitEnd(ScriptState& s) {
+  ReceivedText& r = s.received;
+  r.watch_char = s.pattern[s.wait.width - 1];
+  r.watch_until = s.wait.clock_at + kCharsPerClockRead;
 }
 
 }  // namespace kvt

@@ -9,6 +9,7 @@
 #include "script/handler_contract.h"
 #include "script/operands.h"
 #include "script/spelled_operand.h"
+#include "tools/line_editor.h"
 
 namespace kvt {
 
@@ -84,8 +85,9 @@ void DrawFrameAround(System& sys, const WindowRect& r, std::uint8_t attribute) {
 }
 
 // The window becomes the current one and the terminal's default, so it
-// outlives the program.
+// outlives the program. An open line editor closes first.
 Outcome RunWind(System& sys, const TextWindow& w) {
+  CloseLineEditor(sys);
   const WindowRect rect{
       static_cast<std::uint8_t>(w.top - 1), static_cast<std::uint8_t>(w.bottom - 1),
       static_cast<std::uint8_t>(w.left - 1), static_cast<std::uint8_t>(w.right - 1)};

@@ -1,10 +1,13 @@
 // The one-line editor: an edit line on screen row 23 below the running
 // terminal. The user edits a line there and sends it with CR or a cursor
 // key; the terminal loop gives it the typed keys while it is open and a
-// turn for each byte while a line goes out.
+// turn for each byte while a line goes out. Received text goes on in the
+// rows above it meanwhile.
 //
-// The editor is not built yet: it never opens, so every typed key goes to
-// the line as before.
+// A line is sent through the typed-key path, so the options for typed keys
+// apply. Backslash escapes in it ("\^" for ESC and the others of the
+// editors' table) go out as their control byte; a backslash before any
+// other character, or at the end, goes out as it is.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +26,21 @@ inline bool LineEditorSending(const System& sys) {
   return sys.editors.line_editor.send_state == kLineSending;
 }
 
-// Opens the edit line, as the menu item does; start-up calls it when the
-// settings ask to start in the editor.
+// Opens the edit line: the terminal's text moves up a row and the terminal
+// goes on in the rows above the edit row. Nothing happens when it is open.
 void OpenLineEditor(System& sys);
-// A typed key that is not a hot key, while the edit line is open.
+// Blanks the edit row and gives the terminal its whole window back, with
+// its cursor and attribute as they are; a line being sent stops. Nothing
+// happens when the editor is closed.
+void CloseLineEditor(System& sys);
+// The menu item: closes the editor when it is open, else opens it.
+void LineEditorItem(System& sys);
+
+// A typed key that is not a hot key, while the edit line is open: an edit,
+// the start of sending (CR, cursor down, cursor up), or a beep.
 void LineEditorKey(System& sys, std::uint8_t key);
-// Sends the next byte of the line being sent.
+// Sends the next byte of the line being sent; after the line's end the
+// edit row is ready for the next line.
 void LineEditorSendStep(System& sys);
 
 }  // namespace kvt

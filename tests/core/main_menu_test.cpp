@@ -317,7 +317,7 @@ TEST_F(MainMenuTest, CrLfAsksTheSecondQuestionOverTheFirst) {
 }
 
 TEST_F(MainMenuTest, LettersWithoutAnActionBeepAndKeepTheMenu) {
-  Keys({testing::kKeyF1, 'k', 'x', '5', testing::kKeyEsc});
+  Keys({testing::kKeyF1, 'n', 'x', '5', testing::kKeyEsc});
   AtKey(5, [this] { EXPECT_TRUE(MenuShown()); });
   const testing::ScreenSnapshot before = b.Snapshot();
   Turn();
@@ -327,7 +327,7 @@ TEST_F(MainMenuTest, LettersWithoutAnActionBeepAndKeepTheMenu) {
 
 TEST_F(MainMenuTest, HotKeyWithoutAnActionBeepsAndGoesBack) {
   const testing::ScreenSnapshot before = b.Snapshot();
-  Keys({0x4300});  // F9: the 12-line editor
+  Keys({0x4400});  // F10: the DOS menu
   Turn();
   EXPECT_EQ(b.speaker.beeps(), 1);
   testing::ExpectSameScreen(before, b.Snapshot());

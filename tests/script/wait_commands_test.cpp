@@ -334,7 +334,7 @@ TEST(WaitCommandsTest, TheLoopsQuickTurnsAnswerAsTheStepDoes) {
       ASSERT_EQ(b.current_command, a.current_command) << "turn " << n;
       ASSERT_EQ(b.wait.searched, a.wait.searched) << "turn " << n;
       ASSERT_EQ(b.wait.seen, a.wait.seen) << "turn " << n;
-      ASSERT_EQ(b.wait.busy_calls, a.wait.busy_calls) << "turn " << n;
+      ASSERT_EQ(b.wait.clock_at, a.wait.clock_at) << "turn " << n;
       if (!drained && !stepped) {
         step.machine.Idle();
         quick.machine.Idle();

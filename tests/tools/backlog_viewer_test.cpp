@@ -14,6 +14,7 @@
 #include "core/hot_key.h"
 #include "core/screen_save.h"
 #include "tools/backlog_viewer_bench.h"
+#include "tools/line_editor.h"
 
 namespace kvt::testing {
 namespace {
@@ -346,6 +347,7 @@ TEST_F(BacklogViewerTest, LeavingGivesTheTerminalScreenBackAsItWas) {
     const char* name;
     std::vector<std::uint16_t> opening;
     std::uint8_t menu_item = 1;  // the menu opens on it
+    bool line_editor = false;    // the one-line editor is open below the terminal
   };
   const Case cases[] = {
       {.name = "Page Up", .opening = {kKeyPageUp}},
@@ -354,6 +356,7 @@ TEST_F(BacklogViewerTest, LeavingGivesTheTerminalScreenBackAsItWas) {
       {.name = "the menu's position",
        .opening = {kKeyF1, kKeyDown, kKeyDown, kKeyEnter},
        .menu_item = 8},  // Down twice: item 10, then "Backlog" at 12
+      {.name = "over the line editor", .opening = {kKeyPageUp}, .line_editor = true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -361,7 +364,10 @@ TEST_F(BacklogViewerTest, LeavingGivesTheTerminalScreenBackAsItWas) {
     t.FillTerminal();
     t.ReceiveText("\x1b[33mone\r\ntwo\r\n\x1b[35;42mthree");
     t.sys.menu.menu_selection = c.menu_item;
+    if (c.line_editor) OpenLineEditor(t.sys);
+    const int three_row = c.line_editor ? 12 : 13;  // the editor took a row
     const ScreenSnapshot before = t.Snapshot();
+    const bool no_wrap = t.sys.console.no_wrap;
     for (std::uint16_t key : c.opening) t.keyboard.Type(key);
     const std::vector<std::uint16_t> keys = {kKeyUp,  kKeyPageUp, kKeyF6,  kKeyF7, 'x',
                                              kKeyEsc, kKeyEnter,  kKeyEsc, kKeyF9, kKeyEsc};
@@ -379,12 +385,12 @@ TEST_F(BacklogViewerTest, LeavingGivesTheTerminalScreenBackAsItWas) {
     EXPECT_EQ(t.keyboard.left(), 0U);
     ExpectSameScreen(before, t.Snapshot());
     EXPECT_FALSE(t.sys.console.escapes_off);
-    EXPECT_FALSE(t.sys.console.no_wrap);
+    EXPECT_EQ(t.sys.console.no_wrap, no_wrap) << "as the terminal had it";
     EXPECT_EQ(BacklogLineLength(t.sys.backlog, t.sys.backlog.current_line), 13)
         << "the bytes that came wait in the ring";
     while (TerminalTurn(t.sys)) {
     }
-    EXPECT_EQ(t.Row(13).substr(0, 9), "threelate");
+    EXPECT_EQ(t.Row(three_row).substr(0, 9), "threelate");
   }
 }
 

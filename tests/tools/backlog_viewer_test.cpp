@@ -281,6 +281,48 @@ TEST_F(BacklogViewerTest, PickedLineIsEditedOnTheStatusLineAndSent) {
   }
 }
 
+// A Shift-JIS pair is two cells of its row and goes out whole; a line
+// that filled up between the two bytes of a pair shows the lead at its end
+// and the trail at the start of the next line, and the lone lead stays
+// out of the edit field.
+TEST_F(BacklogViewerTest, DoubleByteCharactersAreShownAndSentAsTheirBytes) {
+  struct Case {
+    const char* name;
+    std::string received;
+    std::vector<std::uint16_t> keys;
+    std::string row0;  // the first row's cells
+    std::string sent;
+  };
+  const std::string nichi = "\x93\xFA";  // 日
+  const std::string cut = std::string(79, 'a') + nichi.substr(0, 1);
+  const Case cases[] = {
+      {.name = "a pair",
+       .received = "ab" + nichi + "cd",
+       .keys = {kKeyEnter, kKeyEnter},
+       .row0 = "ab" + nichi + "cd",
+       .sent = "ab" + nichi + "cd\r"},
+      {.name = "a pair cut by the line's end",
+       .received = cut + nichi.substr(1) + "b",
+       .keys = {kKeyUp, kKeyEnter, kKeyEnter},
+       .row0 = cut,
+       .sent = std::string(79, 'a') + "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewerBench t;
+    t.ReceiveText(c.received);
+    for (std::uint16_t key : c.keys) t.keyboard.Type(key);
+    t.keyboard.on_take = [&](int number, std::uint16_t) {
+      if (number == 1) {
+        EXPECT_EQ(t.Row(0), c.row0);
+      }
+    };
+    BacklogViewer(t.sys);
+    EXPECT_EQ(t.keyboard.left(), 0U);
+    EXPECT_EQ(t.Sent(), c.sent);
+  }
+}
+
 TEST_F(BacklogViewerTest, SaveAsksAgainUntilTheNameIsADosName) {
   b.ReceiveText("first\r\nsecond");
   // A nine-letter base, a wildcard, a four-letter extension, a DOS name.

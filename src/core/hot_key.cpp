@@ -11,6 +11,7 @@
 #include "script/stop_program.h"
 #include "serial/line_questions.h"
 #include "serial/settings_dialog.h"
+#include "tools/backlog_viewer.h"
 #include "tools/line_editor.h"
 #include "tools/twelve_line_editor.h"
 #include "transfer/binary_download.h"
@@ -38,6 +39,13 @@ struct MenuAction {
 
 void CloseMenu(System&) {}
 
+// The viewer takes the whole screen; the terminal screen comes back after.
+void ViewBacklog(System& sys) {
+  SaveScreen(sys);
+  BacklogViewer(sys);
+  RestoreScreen(sys);
+}
+
 // The actions by letter. Letters whose actions are not part of the system
 // yet are missing here: choosing them beeps.
 constexpr MenuAction kActions[] = {
@@ -56,10 +64,15 @@ constexpr MenuAction kActions[] = {
     {'L', MenuScreen::kRestoreFirst, BinaryDownload},    // Binary download
     {'M', MenuScreen::kRestoreFirst, BinaryUpload},      // Binary uploading
     {'O', MenuScreen::kRestoreFirst, LineEditorItem},    // Line editor: opens or closes it
+    {'P', MenuScreen::kRestoreFirst, ViewBacklog},       // Backlog
     {'Q', MenuScreen::kRestore, AskBreak},               // Send Break signal
     {'R', MenuScreen::kRestore, AskKanjiBs},             // Kanji deleted BS set
     {'S', MenuScreen::kRestoreFirst, HelpScreen},        // Help
     {kEsc, MenuScreen::kRestore, CloseMenu},             // close the menu
+
+    // Page Up and Page Down in the terminal open the backlog too.
+    {kPageUpLetter, MenuScreen::kRestoreFirst, ViewBacklog},
+    {kPageDownLetter, MenuScreen::kRestoreFirst, ViewBacklog},
 };
 
 const MenuAction* FindAction(std::uint8_t choice) {

@@ -21,6 +21,7 @@
 #include "script/script_state.h"
 #include "serial/serial_state.h"
 #include "tools/backlog_state.h"
+#include "tools/backlog_viewer_state.h"
 #include "tools/editor_state.h"
 #include "tools/file_name_state.h"
 #include "transfer/log_capture_state.h"
@@ -62,6 +63,7 @@ struct System {
   TerminalOptions terminal;
   EditorState editors;
   BacklogState backlog;
+  BacklogViewerState backlog_viewer;
   FileNameState file_name;
   SendFileState send_file;
   LogCaptureState log_capture;

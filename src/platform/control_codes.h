@@ -19,6 +19,9 @@ inline constexpr std::uint8_t kSub = 0x1A;
 inline constexpr std::uint8_t kEsc = 0x1B;
 // Typed before a menu letter: how a function key reaches the terminal loop.
 inline constexpr std::uint8_t kHotKeyPrefix = 0x1C;
+// What the page keys bring after the hot-key prefix.
+inline constexpr std::uint8_t kPageUpLetter = 0x15;
+inline constexpr std::uint8_t kPageDownLetter = 0x04;
 inline constexpr std::uint8_t kDeletePrefix = 0x1D;  // 1Dh "D" is the Delete key
 inline constexpr std::uint8_t kHome = 0x1E;          // written, homes the cursor
 

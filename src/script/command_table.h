@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "script/backlog_pick_command.h"
 #include "script/console_commands.h"
 #include "script/control_commands.h"
 #include "script/handler_contract.h"
@@ -385,7 +386,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Next directory entry.
     {kCmdFindnf, "FINDNF", &kNotBuilt, kOperand},
     // Lets the user pick a backlog line into a WM register.
-    {kCmdBlset, "BLSET", &kNotBuilt, kOperand},
+    {kCmdBlset, "BLSET", &kBlsetHandler, kOperand},
     // Pop-up menu from a text file; jumps by the choice.
     {kCmdKvmenu, "KVMENU", &kKvmenuHandler, kOperand},
     // Draws a framed window with a title.

@@ -286,7 +286,8 @@ TEST_F(ConsoleTest, InCheckModeNothingIsShownReadOrChanged) {
                                          {"COLOR", "N"},
                                          {"LPRNWM", "W;"},
                                          {"INPUTWM", "W,10,C"},
-                                         {"INPUTM", "N"}}) {
+                                         {"INPUTM", "N"},
+                                         {"BLSET", "W"}}) {
     SCOPED_TRACE(keyword);
     EXPECT_EQ(b.Call(b.Add(keyword, operand), true), 0);
   }

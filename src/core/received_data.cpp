@@ -24,6 +24,15 @@ constexpr host::Nanos kTrailPollInterval = 1 * host::kMilli;
 
 constexpr std::uint8_t kBlanks[] = "        ";
 
+// A build made only to measure what the backlog store costs the display
+// (the CMake option KVT_WITHOUT_BACKLOG_STORE) leaves the store out of the
+// terminal loop; every other build keeps it.
+#ifdef KVT_WITHOUT_BACKLOG_STORE
+constexpr bool kKeepBacklogInLoop = false;
+#else
+constexpr bool kKeepBacklogInLoop = true;
+#endif
+
 // The log files' part of a received byte, inline in the receive path.
 // Each file is tried once; the bits are read afresh because a failed write
 // of the first may have cleared its own.
@@ -131,7 +140,7 @@ template <bool kKeepBacklog>
 }  // namespace
 
 bool DrainReceived(System& sys) {
-  return DrainOne<true>(sys);
+  return DrainOne<kKeepBacklogInLoop>(sys);
 }
 
 bool DrainReceivedWithoutBacklog(System& sys) {

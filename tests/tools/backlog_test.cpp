@@ -69,7 +69,7 @@ TEST(BacklogStoreSlotTest, AShortLineEndsWithZeroAndAFullOneHasNoTerminator) {
   StoreBytes(bench.sys, "\r" + kFull);
   EXPECT_EQ(b.store[3], 0);
   EXPECT_EQ(b.store[kBacklogLineSize + 79], 'x');
-  EXPECT_EQ(b.store[2 * kBacklogLineSize], 0) << "the next line starts empty";
+  EXPECT_EQ(b.store[std::size_t{2} * kBacklogLineSize], 0) << "the next line starts empty";
   EXPECT_EQ(b.current_line, 2 * kBacklogLineSize);
   EXPECT_EQ(b.write_pos, 2 * kBacklogLineSize);
 }

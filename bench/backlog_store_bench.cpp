@@ -1,174 +1,36 @@
-// What the backlog store costs the display: a 20 MiB flood of terminal
-// output taken through the UART, the interrupt handler, the receive ring and
-// the receive path to the output engine, once as the system runs it (every
-// byte stored in the backlog too) and once through the same path with the
-// store left out. The two are measured in turn, rep by rep, in one run;
-// the figure is the rate with the store over the rate without it. The goal
-// is a ratio of at least 0.95. Also the whole terminal turn with the store,
-// for the share the receive path has of a turn.
+// What the backlog store costs the display: the 20 MiB flood of
+// flood_rig.h taken through the UART, the interrupt handler, the receive
+// ring and the receive path to the output engine, once as the system runs
+// it (every byte stored in the backlog too) and once through the same path
+// with the store left out. The two are measured in turn, rep by rep, in
+// one run; the figure is the rate with the store over the rate without it.
+// The goal is a ratio of at least 0.95. Also the whole terminal turn with
+// the store, for the share the receive path has of a turn, and the store
+// alone on the flood's bytes. KVT_FLOOD_STREAM may name the stream file
+// of the display baseline (bench/script-wait's flood, which has TABs).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "core/received_data.h"
 #include "core/system.h"
 #include "core/terminal_loop.h"
-#include "host/dos/posix_dos.h"
-#include "host/lines/plain_line.h"
-#include "host/uart/uart.h"
+#include "flood_rig.h"
 #include "serial/uart_driver.h"
 #include "tools/backlog.h"
 
 namespace kvt {
 namespace {
 
-constexpr std::size_t kFloodBytes = std::size_t{20} << 20;
-constexpr int kReps = 7;
+using bench::FloodRig;
+using bench::MakeFlood;
 
-// A fixed stream shaped like what a busy host prints: coloured log lines,
-// lines of tab-separated columns, Shift-JIS text with half-width kana, hex
-// dumps, a progress bar redrawn over CR, a cursor saved, moved and put
-// back, and now and then a cleared screen.
-std::vector<std::uint8_t> MakeFlood() {
-  std::vector<std::uint8_t> out;
-  out.reserve(kFloodBytes + 256);
-  std::uint32_t seed = 2001;
-  const auto below = [&seed](std::uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 9) % n;
-  };
-  const auto put = [&out](const std::string& s) { out.insert(out.end(), s.begin(), s.end()); };
-  static const char* const kLevels[] = {"\x1b[32mINFO\x1b[0m", "\x1b[33mWARN\x1b[0m",
-                                        "\x1b[1;31mFAIL\x1b[0m", "\x1b[36mDEBUG\x1b[0m"};
-  static const char* const kJapanese[] = {
-      "\x93\xfa\x96\x7b\x8c\xea",  // 日本語
-      "\x83\x65\x83\x58\x83\x67",  // テスト
-      "\xb6\xc0\xb6\xc5",          // ｶﾀｶﾅ (half-width)
-  };
-  static const char kHex[] = "0123456789abcdef";
-  for (std::uint32_t n = 0; out.size() < kFloodBytes; ++n) {
-    switch (below(8)) {
-      case 0:
-      case 1:
-      case 2:
-        put("2026-12-25 07:" + std::to_string(10 + below(50)) + " " + kLevels[below(4)] +
-            " worker " + std::to_string(below(64)) + " handled request " + std::to_string(n) +
-            " in " + std::to_string(below(900)) + " ms\r\n");
-        break;
-      case 3:
-        put("-rw-r--r--\t1\tuser\t" + std::to_string(below(99999)) + "\tDec 25\tfile" +
-            std::to_string(n) + ".txt\r\n");
-        break;
-      case 4:
-        for (int w = 0; w < 6; ++w) put(std::string(kJapanese[below(3)]) + " ");
-        put("\r\n");
-        break;
-      case 5: {
-        std::string line = std::to_string(n * 16) + ": ";
-        for (int b = 0; b < 16; ++b) {
-          line += kHex[below(16)];
-          line += kHex[below(16)];
-          line += ' ';
-        }
-        put(line + "\r\n");
-        break;
-      }
-      case 6:
-        for (int p = 0; p <= 100; p += 25) {
-          put("\r[" + std::string(static_cast<std::size_t>(p / 5), '#') +
-              std::string(static_cast<std::size_t>(20 - p / 5), ' ') + "] " + std::to_string(p) +
-              "%");
-        }
-        put("\r\n");
-        break;
-      default:
-        put(below(64) == 0 ? std::string("\x1b[2J\x1b[H")
-                           : "\x1b[s\x1b[1;60H\x1b[7m " + std::to_string(n) + " \x1b[0m\x1b[u");
-        break;
-    }
-  }
-  out.resize(kFloodBytes);
-  return out;
-}
-
-// A line without a wire that gives the flood over and over and takes
-// everything sent.
-class FloodLine final : public host::PlainLine {
- public:
-  explicit FloodLine(const std::vector<std::uint8_t>& flood) : flood_(flood) {}
-  std::size_t Read(std::span<std::uint8_t> buffer) override {
-    for (std::uint8_t& b : buffer) {
-      b = flood_[at_];
-      at_ = at_ + 1 == flood_.size() ? 0 : at_ + 1;
-    }
-    return buffer.size();
-  }
-  host::Nanos WakeAt() const override { return 0; }
-  std::string Name() const override { return "flood"; }
-
- private:
-  const std::vector<std::uint8_t>& flood_;
-  std::size_t at_ = 0;
-};
-
-// Nobody types.
-class NoKeys final : public host::KeyboardBios {
- public:
-  std::optional<std::uint16_t> PeekKey() override { return std::nullopt; }
-  bool KeyWaiting() override { return false; }
-  std::uint16_t ReadKey() override { return 0; }
-};
-
-struct Rig {
-  explicit Rig(const std::vector<std::uint8_t>& flood) : line(flood) {
-    sys.serial.line_settings.baud_index = 12;
-    InstallUart(sys);
-    ResetRings(sys);
-    ResetFlowState(sys);
-    ProgramUart(sys);
-  }
-
-  host::RealClock clock;
-  host::Machine machine{clock};
-  host::VideoMemory video;
-  NoKeys keyboard;
-  FloodLine line;
-  host::Uart uart{machine, line, host::UartModel::k16550A, 0x3F8, 4};
-  host::PosixDos dos{machine, {}, {}};
-  System sys{Host{.clock = &clock,
-                  .machine = &machine,
-                  .dos = &dos,
-                  .video = &video,
-                  .keyboard = &keyboard,
-                  .uart = &uart}};
-};
-
-// Runs receive steps until the machine has delivered the whole flood;
-// returns bytes per second.
-template <bool (*Step)(System&)>
-double FloodRate(const std::vector<std::uint8_t>& flood) {
-  Rig rig(flood);
-  const std::uint64_t start_delivered = rig.machine.interrupts_delivered();
-  const auto start = std::chrono::steady_clock::now();
-  while (rig.machine.interrupts_delivered() - start_delivered < flood.size()) {
-    if (Step(rig.sys)) {
-      rig.machine.MarkProgress();
-    } else {
-      rig.machine.Idle();
-    }
-  }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  benchmark::DoNotOptimize(rig.sys.backlog.store.data());
-  return static_cast<double>(flood.size()) / seconds;
-}
-
-// The receive part of a terminal turn, as the loop makes it.
+// The receive part of a terminal turn, as the loop makes it, with the
+// store and without it.
 bool ReceiveWithStore(System& sys) {
   const bool received = DrainReceived(sys);
   KickTransmitter(sys);
@@ -180,40 +42,81 @@ bool ReceiveWithoutStore(System& sys) {
   return received;
 }
 
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// One way through the flood, taken a slice of turns at a time. Every way
+// sees the same bytes in the same turns, so slice i of one is slice i of
+// another.
+struct Way {
+  Way(const std::vector<std::uint8_t>& flood, bool (*step)(System&)) : rig(flood), step(step) {}
+  // Runs a slice; returns its processor seconds, or a negative number when
+  // the flood had ended.
+  double Slice(int turns) {
+    if (rig.line.done() && !ready) return -1;
+    const double start = ThreadSeconds();
+    for (int i = 0; i < turns; ++i) {
+      ready = step(rig.sys);
+      if (ready) {
+        rig.machine.MarkProgress();
+      } else if (rig.line.done()) {
+        break;
+      } else {
+        rig.machine.Idle();
+      }
+    }
+    return ThreadSeconds() - start;
+  }
+  FloodRig rig;
+  bool (*step)(System&);
+  bool ready = true;
+  double seconds = 0;
+};
+
+constexpr int kSliceTurns = 500'000;
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
 
-// The flood with and without the store, one right after the other in each
-// rep, so both see the same load on the machine: the ratio of each pair,
-// their median, and the best rate of each.
+// The ways through the flood in turn, a slice each, so that each slice
+// of bytes is measured in every way under the same load on the machine;
+// timed in the thread's processor time, which leaves out the time other
+// programs had the core. Reported: the rate of each way over the whole
+// flood, their ratio, and the median of the slices' ratios.
 void BM_BacklogStoreCost(benchmark::State& state) {
   const std::vector<std::uint8_t> flood = MakeFlood();
-  double with = 0, without = 0, turn = 0;
   std::vector<double> ratios;
+  double seconds[3] = {};
   for (auto _ : state) {
-    for (int rep = 0; rep < kReps; ++rep) {
-      // Which goes first alternates, so neither is always the warmer one.
-      double w = 0, wo = 0;
-      if (rep % 2 == 0) {
-        w = FloodRate<ReceiveWithStore>(flood);
-        wo = FloodRate<ReceiveWithoutStore>(flood);
-      } else {
-        wo = FloodRate<ReceiveWithoutStore>(flood);
-        w = FloodRate<ReceiveWithStore>(flood);
+    Way ways[] = {{flood, ReceiveWithStore}, {flood, ReceiveWithoutStore}, {flood, TerminalTurn}};
+    for (int slice = 0;; ++slice) {
+      double took[3] = {};
+      // Which goes first turns round, so none is always the warmer one.
+      for (int k = 0; k < 3; ++k) {
+        const int w = (slice + k) % 3;
+        took[w] = ways[w].Slice(kSliceTurns);
       }
-      ratios.push_back(w / wo);
-      with = std::max(with, w);
-      without = std::max(without, wo);
-      turn = std::max(turn, FloodRate<TerminalTurn>(flood));
+      if (took[0] < 0 || took[1] < 0 || took[2] < 0) break;
+      for (int w = 0; w < 3; ++w) ways[w].seconds += took[w];
+      if (took[0] > 0 && took[1] > 0) ratios.push_back(took[1] / took[0]);
     }
+    for (int w = 0; w < 3; ++w) seconds[w] += ways[w].seconds;
+    benchmark::DoNotOptimize(ways[0].rig.sys.backlog.store.data());
   }
+  const double bytes = static_cast<double>(flood.size()) * static_cast<double>(state.iterations());
+  const double with = bytes / seconds[0];
+  const double without = bytes / seconds[1];
+  const double turn = bytes / seconds[2];
   state.counters["with_store_MiB/s"] = with / (1 << 20);
   state.counters["without_store_MiB/s"] = without / (1 << 20);
-  state.counters["ratio_of_best"] = with / without;
-  state.counters["median_pair_ratio"] = Median(ratios);
-  state.counters["worst_pair_ratio"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["ratio"] = with / without;
+  state.counters["median_slice_ratio"] = Median(ratios);
+  state.counters["slices"] = static_cast<double>(ratios.size());
   state.counters["turn_with_store_MiB/s"] = turn / (1 << 20);
 }
 
@@ -221,7 +124,7 @@ void BM_BacklogStoreCost(benchmark::State& state) {
 // receive path gives it: its own cost per byte.
 void BM_StoreAlone(benchmark::State& state) {
   const std::vector<std::uint8_t> flood = MakeFlood();
-  Rig rig(flood);
+  FloodRig rig(flood);
   for (auto _ : state) {
     for (const std::uint8_t b : flood) {
       if (b == '\t') {
@@ -235,7 +138,7 @@ void BM_StoreAlone(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * flood.size()));
 }
 
-BENCHMARK(BM_BacklogStoreCost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BacklogStoreCost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StoreAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace

@@ -35,12 +35,6 @@ void CloseKeepingErrors(System& sys) {
 
 }  // namespace
 
-void BacklogControl(BacklogState& b, std::uint8_t byte) {
-  if (byte != kCr) return;
-  b.store[b.write_pos] = 0;
-  EndBacklogLine(b);
-}
-
 int BacklogLineLength(const BacklogState& b, std::uint16_t line) {
   int n = 0;
   while (n < kBacklogLineSize && b.store[line + n] != 0) ++n;

@@ -3,9 +3,7 @@
 // which keeps the backlog between runs when the settings ask for it.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "core/system.h"
 #include "platform/control_codes.h"
@@ -21,43 +19,25 @@ inline constexpr std::uint8_t kBacklogFileName[] = "zxbklog";
 // ring advances by offsets only; nothing stored moves.
 void EndBacklogLine(BacklogState& b);
 
-// What the store keeps of each byte value: 0 for the bytes that add
-// nothing to the line (CR, which ends it, and the other control bytes up
-// to 1Ah, which are dropped), "^" for ESC, every other byte as it is.
-inline constexpr std::array<std::uint8_t, 256> kBacklogKept = [] {
-  std::array<std::uint8_t, 256> kept{};
-  for (int b = kSub + 1; b < 256; ++b)
-    kept[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
-  kept[kEsc] = '^';
-  return kept;
-}();
-
-// A byte that adds nothing to the line: CR ends it, the others are
-// dropped. Out of line, since text is mostly bytes that are kept.
-void BacklogControl(BacklogState& b, std::uint8_t byte);
-
 // Takes one byte of received text, as the screen shows it (a TAB already
 // turned into blanks): CR ends the line, other control bytes up to 1Ah are
 // dropped, ESC is kept as "^" and everything else joins the current line,
-// which ends by itself when it is full. Runs for every received byte: a
-// kept byte goes in with the 0 that ends the line behind it, in one write.
+// which ends by itself when it is full. Runs for every received byte.
 [[gnu::always_inline]] inline void BacklogStore(System& sys, std::uint8_t byte) {
   BacklogState& b = sys.backlog;
-  const std::uint8_t kept = kBacklogKept[byte];
-  if (kept == 0) [[unlikely]] {
-    BacklogControl(b, byte);
+  if (byte == kCr) {
+    b.store[b.write_pos] = 0;
+    EndBacklogLine(b);
     return;
   }
-  const std::uint16_t pos = b.write_pos;
-  const int line_end = b.current_line + kBacklogLineSize;
-  const std::uint8_t with_end[2] = {kept, 0};
-  std::memcpy(&b.store[pos], with_end, sizeof with_end);
-  const auto next = static_cast<std::uint16_t>(pos + 1);
-  b.write_pos = next;
-  // A full line has no terminator: the 0 just written lies in the next
-  // slot, which the end of the line clears anyway.
-  if (next == line_end) [[unlikely]]
+  if (byte <= 0x1A) return;
+  b.store[b.write_pos] = byte == kEsc ? '^' : byte;
+  ++b.write_pos;
+  if (b.write_pos == b.current_line + kBacklogLineSize) {
     EndBacklogLine(b);
+    return;
+  }
+  b.store[b.write_pos] = 0;
 }
 
 // The slot after a line, wrapping from the end of the store to its start.

@@ -15,10 +15,7 @@ inline constexpr int kBacklogLineSize = 80;
 inline constexpr std::uint16_t kBacklogStoreSize = kBacklogLines * kBacklogLineSize;  // 34,560
 
 struct BacklogState {
-  // The 432 slots, and one byte behind the last: a byte kept at the end of
-  // the last slot is written with a 0 behind it, which lands there. It is
-  // never read.
-  std::array<std::uint8_t, kBacklogStoreSize + 1> store{};
+  std::array<std::uint8_t, kBacklogStoreSize> store{};
   // Offsets into the store. The held lines run from oldest_line to
   // current_line, a slot at a time, wrapping from the end to the start;
   // current_line is the one being written and may be empty.

@@ -102,13 +102,18 @@ TEST(BacklogKvtTest, ADirectoryThatCannotBeWrittenStillQuitsNormally) {
 
 // The peer sends 500 lines, the last without its line end, and then reads
 // what kvt sends back: the 431 newest lines and the partial one, each with
-// CR LF, all of it, before it answers.
-TEST(BacklogKvtTest, BlsendSendsAFullBacklogToAPeerWithoutLoss) {
+// CR LF, all of it, before it answers. On a raw pseudo-terminal (pipe:)
+// and on a terminal set up as a console (exec:), which the peer makes raw
+// as a program that wants the bytes does.
+class BlsendPeerTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BlsendPeerTest, AFullBacklogReachesThePeerWithoutLoss) {
   TempDirectory dir;
   std::string expected;
   for (int n = 500 - 430; n <= 500; ++n) expected += "peer line " + std::to_string(n) + "\r\n";
   expected += "FILL-END\r\n";
   dir.Write("peer.sh",
+            "stty raw -echo 2>/dev/null\n"
             "awk 'BEGIN { for (i = 1; i <= 500; i++) printf \"peer line %d\\r\\n\", i;"
             " printf \"FILL-END\" }'\n"
             "head -c " +
@@ -125,10 +130,13 @@ TEST(BacklogKvtTest, BlsendSendsAFullBacklogToAPeerWithoutLoss) {
             "WAITW \"#30,GOT-ALL\"\r\n"
             "CLOSE\r\n"
             "END \"\"\r\n");
-  const Outcome out = RunKvt(dir, "--headless --line 'pipe:sh peer.sh' --timeout 60 BL");
+  const Outcome out =
+      RunKvt(dir, std::string("--headless --line '") + GetParam() + ":sh peer.sh' --timeout 60 BL");
   EXPECT_EQ(out.status, 0) << out.stderr_text;
   EXPECT_EQ(dir.Read("got.txt"), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, BlsendPeerTest, ::testing::Values("pipe", "exec"));
 
 }  // namespace
 }  // namespace kvt::test

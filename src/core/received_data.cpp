@@ -24,6 +24,15 @@ constexpr host::Nanos kTrailPollInterval = 1 * host::kMilli;
 
 constexpr std::uint8_t kBlanks[] = "        ";
 
+// A build made only to measure what the backlog store costs the display
+// (the CMake option KVT_WITHOUT_BACKLOG_STORE) leaves the store out of the
+// terminal loop; every other build keeps it.
+#ifdef KVT_WITHOUT_BACKLOG_STORE
+constexpr bool kKeepBacklogInLoop = false;
+#else
+constexpr bool kKeepBacklogInLoop = true;
+#endif
+
 // The log files' part of a received byte, inline in the receive path.
 // Each file is tried once; the bits are read afresh because a failed write
 // of the first may have cleared its own.
@@ -37,16 +46,21 @@ constexpr std::uint8_t kBlanks[] = "        ";
 
 // Log, script, backlog and screen for one byte; a received CR followed by
 // a generated LF when asked. Returns nothing; the byte is in last_received.
+// kKeepBacklog is false only in the path the store's benchmark measures
+// against.
+template <bool kKeepBacklog>
 [[gnu::always_inline]] inline void PassOn(System& sys, std::uint8_t b) {
   TerminalOptions& t = sys.terminal;
   for (;;) {
     t.last_received = b;
     if (t.log_open != 0) CaptureReceived(sys, b);
     if (t.program_running == 1) ReceivedByte(sys, b);
-    if (b == kTab) {
-      for (int i = 0; kBlanks[i] != 0; ++i) BacklogStore(sys, kBlanks[i]);
-    } else {
-      BacklogStore(sys, b);
+    if constexpr (kKeepBacklog) {
+      if (b == kTab) {
+        for (int i = 0; kBlanks[i] != 0; ++i) BacklogStore(sys, kBlanks[i]);
+      } else {
+        BacklogStore(sys, b);
+      }
     }
     if (t.program_running == 1 && t.received_display_off == 1) return;
     if (b != 0) TerminalOutput(sys, b);
@@ -66,10 +80,11 @@ namespace {
 // A byte taken from the ring: the machine made progress, the line's quiet
 // time starts again, and the byte goes to the log, the script, the backlog
 // and the screen.
+template <bool kKeepBacklog>
 [[gnu::always_inline]] inline void TakeReceived(System& sys, std::uint8_t b) {
   sys.host.machine->MarkProgress();
   sys.platform.idle_stopwatch.state = kStopwatchIdle;
-  PassOn(sys, b);
+  PassOn<kKeepBacklog>(sys, b);
 }
 
 // Nothing more came: what the capture files hold goes to disk, and the
@@ -82,6 +97,7 @@ void NothingReceived(System& sys) {
 // The wait for the second byte of a pair whose lead byte was shown: the
 // byte after a lead byte is its second byte, whatever its value (many
 // second bytes lie in the lead ranges too), and the character is complete.
+template <bool kKeepBacklog>
 [[gnu::noinline]] bool DrainTrail(System& sys) {
   TerminalOptions& t = sys.terminal;
   host::Machine& machine = *sys.host.machine;
@@ -93,7 +109,7 @@ void NothingReceived(System& sys) {
     ++t.drain_polls;
     const std::optional<std::uint8_t> got = ReadReceived(sys);
     if (got) {
-      TakeReceived(sys, *got);
+      TakeReceived<kKeepBacklog>(sys, *got);
       return true;
     }
     const host::Nanos now = sys.host.clock->Now();
@@ -105,9 +121,8 @@ void NothingReceived(System& sys) {
   return true;
 }
 
-}  // namespace
-
-bool DrainReceived(System& sys) {
+template <bool kKeepBacklog>
+[[gnu::always_inline]] inline bool DrainOne(System& sys) {
   TerminalOptions& t = sys.terminal;
   t.drain_polls = -5;  // -6, and the one poll below
   const std::optional<std::uint8_t> got = ReadReceived(sys);
@@ -116,10 +131,20 @@ bool DrainReceived(System& sys) {
     return false;
   }
   const std::uint8_t b = *got;
-  TakeReceived(sys, b);
+  TakeReceived<kKeepBacklog>(sys, b);
   // Lead bytes all lie in the upper half.
   if (b < 0x80 || !IsLeadByte(sys, b)) return true;
-  return DrainTrail(sys);
+  return DrainTrail<kKeepBacklog>(sys);
+}
+
+}  // namespace
+
+bool DrainReceived(System& sys) {
+  return DrainOne<kKeepBacklogInLoop>(sys);
+}
+
+bool DrainReceivedWithoutBacklog(System& sys) {
+  return DrainOne<false>(sys);
 }
 
 }  // namespace kvt

@@ -15,6 +15,10 @@ struct System;
 // files hold is then written out).
 bool DrainReceived(System& sys);
 
+// The same with the backlog store left out: what the benchmark of the
+// store's cost compares the receive path with. The system never calls it.
+bool DrainReceivedWithoutBacklog(System& sys);
+
 // Gives one received byte to the open log files: the log of slot 1 and,
 // unless it is paused, the download file of slot 2. The bytes reach the
 // files a buffer at a time and whenever the line is quiet; a write that

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "script/backlog_pick_command.h"
+#include "script/backlog_send_command.h"
 #include "script/console_commands.h"
 #include "script/control_commands.h"
 #include "script/handler_contract.h"
@@ -398,7 +399,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Skips n lines of channel A; 0 goes back to the start.
     {kCmdMovfp, "MOVFP", &kNotBuilt, kOperand},
     // Sends the whole backlog on the line.
-    {kCmdBlsend, "BLSEND", &kNotBuilt, kBare},
+    {kCmdBlsend, "BLSEND", &kBlsendHandler, kBare},
     // Keeps the characters at positions a to b.
     {kCmdFiltd, "FILTD", &kNotBuilt, kOperand},
     // Reads a line typed by the remote side into a WM register.

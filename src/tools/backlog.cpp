@@ -21,6 +21,20 @@ void EndBacklogLine(BacklogState& b) {
   }
 }
 
+namespace {
+
+// Closes the file after a failed write. A close that succeeds clears the
+// error flags, so the write's flag is set again after it: the cause of the
+// failed save stays for the user to look up.
+void CloseKeepingErrors(System& sys) {
+  std::array<std::uint8_t, kErrorFlagCount>& flags = sys.platform.file_error_flags;
+  const std::array<std::uint8_t, kErrorFlagCount> failed = flags;
+  FileClose(sys, kSlotBacklog);
+  for (std::size_t i = 1; i < flags.size(); ++i) flags[i] |= failed[i];
+}
+
+}  // namespace
+
 int BacklogLineLength(const BacklogState& b, std::uint16_t line) {
   int n = 0;
   while (n < kBacklogLineSize && b.store[line + n] != 0) ++n;
@@ -32,7 +46,7 @@ bool BacklogSave(System& sys, const std::uint8_t* name) {
   const BacklogState& b = sys.backlog;
   for (std::uint16_t line = b.oldest_line;; line = NextBacklogLine(line)) {
     if (WriteTextLine(sys, kSlotBacklog, &b.store[line], kBacklogLineSize, true) != 0) {
-      FileClose(sys, kSlotBacklog);
+      CloseKeepingErrors(sys);
       return false;
     }
     if (line == b.current_line) break;

@@ -1,6 +1,7 @@
 // The commands that show texts and register values, beep, and send texts
 // and registers on the line; in check mode each of them, and each line
-// command that waits for, reads or sets the line, only reads its operand.
+// command that waits for, reads, sets the line or sends on it, only reads
+// its operand.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "console/screen.h"
 #include "script/received_text.h"
 #include "script/script_bench.h"
+#include "tools/backlog.h"
 
 namespace kvt::testing {
 namespace {
@@ -133,6 +135,7 @@ TEST_F(OutputTest, InCheckModeNothingIsShownSentWaitedForOrChanged) {
   for (const char c : std::string("login: ")) AppendReceived(b.sys, static_cast<std::uint8_t>(c));
   b.sys.script.received.settled = 1;
   b.line.Arrive(b.clock.Peek(), "typed");
+  for (const char c : std::string("held line\r")) BacklogStore(b.sys, static_cast<std::uint8_t>(c));
   const ReceivedText received = b.sys.script.received;
   const ScriptRegisters registers = b.sys.script.registers;
   const host::Nanos start = b.clock.Peek();
@@ -153,7 +156,8 @@ TEST_F(OutputTest, InCheckModeNothingIsShownSentWaitedForOrChanged) {
                                          {"SETINWM", "W,AR"},
                                          {"RSINWM", "W,#5,#10"},
                                          {"RSINWM", "W,N,N"},
-                                         {"RSSTI", "100"}}) {
+                                         {"RSSTI", "100"},
+                                         {"BLSEND", ""}}) {
     SCOPED_TRACE(keyword);
     EXPECT_EQ(b.Call(b.Add(keyword, operand), true), 0);
     EXPECT_EQ(b.sys.script.sub_state, 0);

@@ -1,0 +1,23 @@
+#include "tools/send_backlog.h"
+
+#include "core/system.h"
+#include "platform/control_codes.h"
+#include "serial/transmit.h"
+#include "tools/backlog.h"
+
+namespace kvt {
+
+void SendBacklog(System& sys) {
+  // Nothing is stored while this runs: received bytes wait in the ring
+  // until the terminal loop turns again.
+  const BacklogState& b = sys.backlog;
+  for (std::uint16_t line = b.oldest_line;; line = NextBacklogLine(line)) {
+    const int length = BacklogLineLength(b, line);
+    for (int i = 0; i < length; ++i) SendByte(sys, b.store[line + i]);
+    SendByte(sys, kCr);
+    SendByte(sys, kLf);
+    if (line == b.current_line) return;
+  }
+}
+
+}  // namespace kvt

@@ -1,0 +1,83 @@
+// DOS on POSIX with a test looking on: every service is passed through, and
+// the file services a test wants to see are counted or reported as they
+// are called, while the caller is still inside its work.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/dos/posix_dos.h"
+
+namespace kvt::testing {
+
+class ObservedDos final : public host::DosServices {
+ public:
+  explicit ObservedDos(host::DosServices& dos) : dos_(dos) {}
+
+  // Called with the name of each file created, before it is created.
+  std::function<void(const std::string& name)> on_create;
+  int reads() const { return reads_; }
+
+  host::DosResult<std::uint16_t> Create(host::DosName name, std::uint8_t attribute) override {
+    if (on_create) on_create(std::string(name.begin(), name.end()));
+    return dos_.Create(name, attribute);
+  }
+  host::DosResult<std::uint16_t> Open(host::DosName name, std::uint8_t access) override {
+    return dos_.Open(name, access);
+  }
+  host::DosResult<bool> Close(std::uint16_t handle) override { return dos_.Close(handle); }
+  host::DosResult<std::uint16_t> Read(std::uint16_t handle,
+                                      std::span<std::uint8_t> buffer) override {
+    ++reads_;
+    return dos_.Read(handle, buffer);
+  }
+  host::DosResult<std::uint16_t> Write(std::uint16_t handle,
+                                       std::span<const std::uint8_t> data) override {
+    return dos_.Write(handle, data);
+  }
+  host::DosResult<std::uint32_t> Seek(std::uint16_t handle, std::uint8_t method,
+                                      std::int32_t offset) override {
+    return dos_.Seek(handle, method, offset);
+  }
+  host::DosResult<bool> Delete(host::DosName name) override { return dos_.Delete(name); }
+  host::DosResult<bool> Rename(host::DosName from, host::DosName to) override {
+    return dos_.Rename(from, to);
+  }
+  host::DosResult<bool> MakeDirectory(host::DosName name) override {
+    return dos_.MakeDirectory(name);
+  }
+  host::DosResult<bool> FindFirst(host::DosName pattern, std::uint8_t attributes,
+                                  std::span<std::uint8_t, host::kFindRecordSize> record) override {
+    return dos_.FindFirst(pattern, attributes, record);
+  }
+  host::DosResult<bool> FindNext(std::span<std::uint8_t, host::kFindRecordSize> record) override {
+    return dos_.FindNext(record);
+  }
+  host::DosResult<host::FileStamp> GetFileStamp(std::uint16_t handle) override {
+    return dos_.GetFileStamp(handle);
+  }
+  host::DosResult<bool> SetFileStamp(std::uint16_t handle, host::FileStamp stamp) override {
+    return dos_.SetFileStamp(handle, stamp);
+  }
+  host::DosResult<host::DiskSpace> FreeSpace(std::uint8_t drive) override {
+    return dos_.FreeSpace(drive);
+  }
+  host::DosTime Time() override { return dos_.Time(); }
+  host::DosTime TimeForSeconds() override { return dos_.TimeForSeconds(); }
+  host::DosDate Date() override { return dos_.Date(); }
+  std::span<const std::uint8_t, 128> CommandTail() override { return dos_.CommandTail(); }
+  std::span<const std::uint8_t> LeadByteTable() override { return dos_.LeadByteTable(); }
+  std::uint8_t ReadKeyNoEcho() override { return dos_.ReadKeyNoEcho(); }
+  void PrintDollarText(host::DosName text) override { dos_.PrintDollarText(text); }
+  void Wait(std::uint32_t microseconds) override { dos_.Wait(microseconds); }
+  host::InterruptVector GetVector(std::uint8_t number) override { return dos_.GetVector(number); }
+  void SetVector(std::uint8_t number, host::InterruptVector vector) override {
+    dos_.SetVector(number, vector);
+  }
+
+ private:
+  host::DosServices& dos_;
+  int reads_ = 0;
+};
+
+}  // namespace kvt::testing

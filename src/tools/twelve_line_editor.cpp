@@ -7,6 +7,7 @@
 #include "core/screen_save.h"
 #include "core/system.h"
 #include "platform/control_codes.h"
+#include "platform/strings.h"
 #include "serial/transmit.h"
 #include "tools/ed12_save.h"
 #include "tools/send_escapes.h"
@@ -144,6 +145,13 @@ Next TakeListEnd(System& sys) {
 void SendStoredLine(System& sys, const std::array<std::uint8_t, kSendLineSize>& line,
                     bool with_cr) {
   for (int i = 0; i < kSendLineSize && line[i] != 0; ++i) {
+    // The second byte of a double-byte character may be a backslash
+    // (表 is 95h 5Ch): it goes out with its lead byte and starts no escape.
+    if (IsLeadByte(sys, line[i]) && i + 1 < kSendLineSize && line[i + 1] != 0) {
+      SendByte(sys, line[i]);
+      SendByte(sys, line[++i]);
+      continue;
+    }
     if (line[i] != '\\') {
       SendByte(sys, line[i]);
       continue;

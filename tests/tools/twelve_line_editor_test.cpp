@@ -183,6 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
                  .keys = {0x0093, 0x00FA, kKeyEnter},  // 日
                  .sent = "at\x93\xFA\r",
                  .after = {"at\x93\xFA"}},
+        SendCase{.name = "AKanjiEndingInABackslashByteStartsNoEscape",
+                 .lines = {"\x95\x5C^"},  // 表, then "^"
+                 .keys = {kKeyEnter},
+                 .sent = "\x95\x5C^\r",
+                 .after = {"\x95\x5C^"}},
         SendCase{.name = "EscInTheEditClosesKeepingTheText",
                  .lines = {"hello"},
                  .keys = Join({Chars("!"), {kKeyEsc}}),

@@ -14,9 +14,10 @@ namespace kvt {
 
 // A flood reaches a waiting command far faster than the seconds change:
 // the clock is then read once in this many characters, not for every
-// one, where the read would cost more than the character's way to the
-// screen.
-inline constexpr std::uint8_t kCharsPerClockRead = 64;
+// one, where the read and the step around it would cost more than the
+// characters' way to the screen. Characters come this fast only when every
+// turn finds one; on a slower line turns without one read the clock.
+inline constexpr std::uint32_t kCharsPerClockRead = 256;
 
 // Whether the pending WAITW's watch holds and characters came since its
 // last turn; if so, none of them can end its text, they count as searched

@@ -11,6 +11,7 @@
 #include "host/lines/fake_line.h"
 #include "host/video/video_memory.h"
 #include "platform/file_slots.h"
+#include "script/received_text.h"
 #include "serial/line_settings.h"
 
 namespace kvt::fuzz {
@@ -111,9 +112,16 @@ inline const char* ImpossibleState(System& sys, const host::FakeLine& wire) {
     }
   }
   const ReceivedText& r = s.received;
-  if (r.count > kReceivedTextMax || r.start + r.count >= kReceivedStoreSize ||
-      r.text[r.start + r.count] != 0) {
-    return "the received text is over its size";
+  if (r.count > kReceivedTextMax) return "the received text is over its size";
+  if (ReceivedChars(r)[r.count] != 0) return "the received text is not zero-terminated";
+  // Both copies of the ring hold the text's characters.
+  const std::uint8_t* chars = ReceivedChars(r);
+  for (int i = 0; i < r.count; ++i) {
+    const std::ptrdiff_t at = chars + i - r.text.data();
+    if (r.text[static_cast<std::size_t>(at % kReceivedRing)] !=
+        r.text[static_cast<std::size_t>(at % kReceivedRing + kReceivedRing)]) {
+      return "the received text's two copies differ";
+    }
   }
   if (s.gosub.depth > kGosubDepth) return "the GOSUB stack is over its depth";
   if (sys.terminal.program_running == 1 && s.program_counter >= s.image.count) {

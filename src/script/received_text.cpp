@@ -120,17 +120,8 @@ bool Find(const std::uint8_t* pattern, const std::uint8_t* text, int count, bool
 
 }  // namespace
 
-const std::uint8_t* ReceivedChars(const ReceivedText& r) {
-  return r.text.data() + r.start;
-}
-
 void AppendReceived(System& sys, std::uint8_t b) {
   AppendReceivedText(sys.script.received, b);
-}
-
-void MoveReceivedToFront(ReceivedText& r) {
-  std::memmove(r.text.data(), r.text.data() + r.start + 1, kReceivedTextMax - 1);
-  r.start = 0;
 }
 
 void IdleTickReceived(System& sys) {
@@ -147,9 +138,10 @@ void IdleTickReceived(System& sys) {
 
 void ClearReceived(System& sys) {
   ReceivedText& r = sys.script.received;
-  r.start = 0;
   r.count = 0;
-  r.text[0] = 0;
+  const std::size_t at = r.appended & (kReceivedRing - 1);
+  r.text[at] = 0;
+  r.text[at + kReceivedRing] = 0;
   r.new_data = 0;
   r.settled = 0;
   r.watch_char = -1;

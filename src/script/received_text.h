@@ -3,6 +3,7 @@
 // clearing, and the search for a wait string with or without wildcards.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "script/script_state.h"
@@ -11,41 +12,35 @@ namespace kvt {
 
 struct System;
 
-// The full text's oldest character dropped when its start has reached the
-// middle of the store: the rest moves back to the front.
-void MoveReceivedToFront(ReceivedText& r);
-
 // Stores a received byte (a zero byte is not stored); at 1019 characters
-// the oldest one is dropped. Sets new-data, and counts the byte against a
-// pending WAITW's watch.
+// the oldest one is dropped. Sets new-data, and tells a pending WAITW's
+// watch when the byte could end its text.
 inline void AppendReceivedText(ReceivedText& r, std::uint8_t b) {
   if (b == 0) return;
-  // The counts are kept in locals: a store of a text byte may alias any
-  // field, and the fields would be read again after each.
-  std::uint16_t start = r.start;
-  std::uint16_t count = r.count;
-  if (count < kReceivedTextMax) {
-    ++count;
-  } else if (start + kReceivedTextMax + 1 < kReceivedStoreSize) {
-    // Full: the oldest character makes room.
-    ++start;
-  } else {
-    MoveReceivedToFront(r);
-    start = 0;
-  }
-  std::uint8_t* const end = r.text.data() + start + count;
-  end[-1] = b;
-  end[0] = 0;
-  r.start = start;
-  r.count = count;
+  // Everything is read before the text bytes are written: such a store
+  // may alias any field, which would then be read again.
+  const std::uint32_t appended = r.appended;
+  const std::uint16_t count = r.count;
+  const bool watched = b == r.watch_char;
+  const std::size_t at = appended & (kReceivedRing - 1);
+  const std::size_t behind = (appended + 1) & (kReceivedRing - 1);
+  r.text[at] = b;
+  r.text[at + kReceivedRing] = b;
+  // The slot behind the text is free (the ring is longer than the text)
+  // and holds its terminating zero.
+  r.text[behind] = 0;
+  r.text[behind + kReceivedRing] = 0;
+  r.count = count < kReceivedTextMax ? count + 1 : kReceivedTextMax;
   r.new_data = 1;
-  const std::uint32_t appended = r.appended + 1;
-  r.appended = appended;
-  if (b == r.watch_char) r.watch_until = appended;
+  r.appended = appended + 1;
+  if (watched) r.watch_until = appended + 1;
 }
 
-// The first character of the text (count characters, zero-terminated).
-const std::uint8_t* ReceivedChars(const ReceivedText& r);
+// The first (oldest) of the text's count characters, which follow it in
+// one piece, zero-terminated.
+inline const std::uint8_t* ReceivedChars(const ReceivedText& r) {
+  return r.text.data() + ((r.appended - r.count) & (kReceivedRing - 1));
+}
 
 // The same for the program's received text.
 void AppendReceived(System& sys, std::uint8_t b);

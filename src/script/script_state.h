@@ -43,16 +43,15 @@ struct GosubStack {
   std::array<std::uint16_t, kGosubDepth> entries{};
 };
 
-// Received text collected while a program runs: up to 1019 characters,
-// the count characters from text[start], zero-terminated. The
-// store has room for a second text behind the first, so that once the text
-// is full, dropping its oldest character moves the start rather than the
-// characters: they are moved back to the front only when the start reaches
-// the middle, once per 1019 characters received.
-inline constexpr int kReceivedStoreSize = 2 * kReceivedTextMax + 1;
+// Received text collected while a program runs: up to 1019 characters.
+// They are kept in a ring of 1024 bytes that the store holds twice over,
+// each character written to both copies: the last count characters then
+// always stand in one piece, from the ring position of the oldest one,
+// zero-terminated, and dropping the oldest character moves nothing.
+inline constexpr int kReceivedRing = 1024;
+inline constexpr int kReceivedStoreSize = 2 * kReceivedRing;
 struct ReceivedText {
   std::array<std::uint8_t, kReceivedStoreSize> text{};
-  std::uint16_t start = 0;
   std::uint16_t count = 0;
   std::uint8_t new_data = 0;  // characters arrived since the text last settled
   std::uint8_t settled = 0;   // the line has then been quiet for the idle limit

@@ -61,13 +61,8 @@ struct ControlTest : ::testing::Test {
   }
   std::string Wm(int reg) { return reinterpret_cast<const char*>(WmRegister(b.sys, reg)); }
   void Received(std::string_view text) {
-    b.sys.script.received.count = 0;
-    b.sys.script.received.text[0] = 0;
-    for (char c : text) {
-      ReceivedText& r = b.sys.script.received;
-      r.text[r.count++] = static_cast<std::uint8_t>(c);
-      r.text[r.count] = 0;
-    }
+    ClearReceived(b.sys);
+    for (char c : text) AppendReceivedText(b.sys.script.received, static_cast<std::uint8_t>(c));
   }
 };
 
@@ -146,8 +141,7 @@ TEST_F(ControlTest, IfwLooksForThePatternAsWrittenAndLeavesTheTextAlone) {
   EXPECT_STREQ(Name(Run(escape)), "done");
   EXPECT_STREQ(Name(Run(wild)), "skip");
   EXPECT_STREQ(Name(Run(quarter)), "done");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.sys.script.received.text.data())),
-            "abc#13_ x x x y");
+  EXPECT_EQ(testing::ReceivedString(b.sys.script.received), "abc#13_ x x x y");
   Received("\r");
   EXPECT_STREQ(Name(Run(escape)), "skip");
 }

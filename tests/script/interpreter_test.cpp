@@ -442,7 +442,7 @@ TEST_F(InterpreterTest, WhileAProgramWaitsReceivedBytesReachTheScreenInTheSameTu
   }
   EXPECT_TRUE(b.running());
   EXPECT_EQ(b.sys.script.current_command, kCmdTiminkey);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.sys.script.received.text.data())), "hello");
+  EXPECT_EQ(testing::ReceivedString(b.sys.script.received), "hello");
 
   // A key typed now is sent, and the waiting command takes it next turn.
   b.keyboard.Type('y');

@@ -77,7 +77,7 @@ TEST_F(ReceivedTextTest, ClearEmptiesTheTextAndBothFlags) {
   ClearReceived(b.sys);
   const ReceivedText& r = b.sys.script.received;
   EXPECT_EQ(r.count, 0);
-  EXPECT_EQ(r.text[0], 0);
+  EXPECT_EQ(ReceivedChars(r)[0], 0);
   EXPECT_EQ(r.new_data, 0);
   EXPECT_EQ(r.settled, 0);
 }

@@ -14,8 +14,14 @@
 #include "script/command_table.h"
 #include "script/interpreter.h"
 #include "script/program_image.h"
+#include "script/received_text.h"
 
 namespace kvt::testing {
+
+// The program's received text as it stands, oldest character first.
+inline std::string ReceivedString(const ReceivedText& r) {
+  return {reinterpret_cast<const char*>(ReceivedChars(r)), r.count};
+}
 
 struct ScriptBench : DialogBench {
   // Appends a command by its keyword (upper case) with its operand text;

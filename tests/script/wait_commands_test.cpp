@@ -387,7 +387,7 @@ TEST(WaitCommandsTest, InrstForgetsTheReceivedTextAndItsFlags) {
   b.RunPast();
   ReceivedText& r = b.sys.script.received;
   EXPECT_EQ(r.count, 0);
-  EXPECT_EQ(r.text[0], 0);
+  EXPECT_EQ(ReceivedChars(r)[0], 0);
   EXPECT_EQ(r.new_data, 0);
   EXPECT_EQ(r.settled, 0);
   EXPECT_EQ(b.Row(0), "abc");

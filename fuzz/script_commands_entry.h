@@ -107,7 +107,8 @@ inline const char* CheckModePass(System& sys, host::FakeLine& line, host::VideoM
     const std::size_t events = line.events().size();
     const SecondsTimer timer = sys.platform.seconds_timer_b;
     const ReceivedText& r = s.received;
-    const std::array<int, 4> received = {static_cast<int>(r.appended), r.count, r.new_data, r.settled};
+    const std::array<int, 4> received = {static_cast<int>(r.appended), r.count, r.new_data,
+                                         r.settled};
     const ScreenCursor cursor = sys.console.cursor;
     const Screen screen = CopyScreen(video);
     s.program_counter = static_cast<std::uint16_t>(i);
@@ -132,7 +133,8 @@ inline const char* CheckModePass(System& sys, host::FakeLine& line, host::VideoM
     if (t.counter != timer.counter || t.limit != timer.limit || t.expired != timer.expired) {
       return "check mode started the script's timer";
     }
-    if (received != std::array<int, 4>{static_cast<int>(r.appended), r.count, r.new_data, r.settled}) {
+    if (received !=
+        std::array<int, 4>{static_cast<int>(r.appended), r.count, r.new_data, r.settled}) {
       return "check mode changed the received text";
     }
     if (failed) continue;

@@ -168,9 +168,14 @@ class UartCore {
   // host buffer at once, and the register is empty again while that has
   // room.
   [[gnu::always_inline]] void WriteThr(std::uint8_t value) {
-    if (!output_.full()) output_.Push(value);
-    if (++unflushed_ >= kFlushRun) FlushToLine();
-    thr_full_ = output_.full();
+    const std::size_t room = output_.room();
+    if (room != 0) output_.Push(value);
+    if (++unflushed_ >= kFlushRun) {
+      FlushToLine();
+      thr_full_ = output_.full();
+    } else {
+      thr_full_ = room <= 1;  // full once this byte took the last place
+    }
     SetTransmitterEmpty(!thr_full_);
   }
   [[gnu::always_inline]] void WriteIer(std::uint8_t value) {

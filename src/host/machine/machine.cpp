@@ -93,18 +93,19 @@ void Machine::UartModeChanged(UartCore& uart) {
 void Machine::Deliver() {
   // The handler runs to completion; requests raised while it runs are
   // taken after it returns, so handlers never nest. Called with interrupts
-  // enabled.
+  // enabled and a request pending.
   delivering_ = true;
-  for (int n = 0; n < kMaxDeliveries && pic_.requests() != 0; ++n) {
+  int n = 0;
+  do {
     const int vector = pic_.PendingVector();
     if (vector < 0) break;
-    const InterruptVector v = vectors_[static_cast<std::size_t>(vector)];
+    const InterruptVector& v = vectors_[static_cast<std::size_t>(vector)];
     if (v.handler == nullptr) break;  // no handler serves it: it stays pending
     pic_.AcknowledgeVector(vector);
-    ++delivered_;
     v.handler(v.context);
-    if (disabled_ != 0) break;
-  }
+    ++n;
+  } while (disabled_ == 0 && pic_.requests() != 0 && n < kMaxDeliveries);
+  delivered_ += static_cast<unsigned>(n);
   delivering_ = false;
 }
 

@@ -26,7 +26,7 @@ Uart::Uart(Machine& machine, Line& line, UartModel model, std::uint16_t base, in
   machine_.Attach(*this);
   ApplyFormat();
   RefreshModemStatus();
-  msr_ &= ~unsigned{kMsrDeltas};
+  SetMsr(msr_ & ~unsigned{kMsrDeltas});
 }
 
 Uart::~Uart() {
@@ -80,7 +80,7 @@ std::uint8_t Uart::InSlow(std::uint16_t reg) {
     case kModemStatus:
       value = static_cast<std::uint8_t>(msr_);
       changed |= (msr_ & kMsrDeltas) != 0;
-      msr_ &= ~unsigned{kMsrDeltas};
+      SetMsr(msr_ & ~unsigned{kMsrDeltas});
       break;
     default:
       value = scr_;
@@ -141,8 +141,8 @@ void Uart::OutSlow(std::uint16_t reg, std::uint8_t value) {
 std::uint8_t Uart::ReadIir() {
   std::uint8_t fifo = fifo_enabled_ ? 0xC0 : 0x00;
   if ((ier_ & kIerReceived) && rx_count_ > 0) return fifo | 0x04;
-  if ((ier_ & kIerTransmit) && thre_interrupt_) {
-    thre_interrupt_ = false;  // reading the identification clears this one
+  if ((ier_ & kIerTransmit) && (conditions_ & kTransmitterEmpty)) {
+    SetTransmitterEmpty(false);  // reading the identification clears this one
     return fifo | 0x02;
   }
   if ((ier_ & kIerModem) && (msr_ & kMsrDeltas)) return fifo;
@@ -150,7 +150,7 @@ std::uint8_t Uart::ReadIir() {
 }
 
 void Uart::WriteThrWire(std::uint8_t value) {
-  thre_interrupt_ = false;
+  SetTransmitterEmpty(false);
   // A byte written over a full register replaces it, as on an 8250.
   thr_ = value;
   thr_full_ = true;
@@ -168,6 +168,7 @@ void Uart::WriteFcr(std::uint8_t value) {
   if (value & 0x02) {
     rx_head_ = 0;
     rx_count_ = 0;
+    conditions_ &= ~kReceivedData;
   }
 }
 
@@ -223,6 +224,7 @@ void Uart::Advance(Nanos now) {
   while (rx_count_ < rx_capacity_ && !input_.empty() && now >= next_rx_at_) {
     rx_[static_cast<std::size_t>((rx_head_ + rx_count_) % kFifoSize)] = input_.Pop();
     ++rx_count_;
+    conditions_ |= kReceivedData;
     // One character time apart on average, never closer than half of one:
     // bytes looked at late do not arrive as a burst.
     next_rx_at_ = std::max(next_rx_at_ + char_time_, now + char_time_ / 2);
@@ -262,7 +264,7 @@ void Uart::RefreshModemStatus() {
   if (changed & 0x20) deltas |= 0x02;
   if ((old & 0x40) && !(lines & 0x40)) deltas |= 0x04;  // trailing edge of RI
   if (changed & 0x80) deltas |= 0x08;
-  msr_ = (lines & 0xF0u) | deltas;
+  SetMsr((lines & 0xF0u) | deltas);
 }
 
 void Uart::Poll(Nanos now) {

@@ -7,9 +7,12 @@
 // wire's timing) is the full model's, in Uart.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 
 #include "host/lines/line.h"
 #include "host/ports/pic8259.h"
@@ -51,7 +54,7 @@ class UartCore {
       case kLineStatus:
         return LineStatus();
       case kModemStatus:
-        if ((msr_ & kMsrDeltas) != 0) return std::nullopt;
+        if ((conditions_ & kModemChange) != 0) return std::nullopt;
         return static_cast<std::uint8_t>(msr_);
       case kData:
         if (rx_count_ == 0) return std::nullopt;
@@ -88,17 +91,33 @@ class UartCore {
     }
     receive_polled_ = true;
     if (rx_count_ != 0 || input_.empty()) return;
-    int n = 0;
+    // An empty receiver starts at its beginning, so the bytes go in with
+    // one copy from the host buffer (two where that wraps).
+    rx_head_ = 0;
+    const auto capacity = static_cast<std::size_t>(rx_capacity_);
+    std::size_t n = 0;
     do {
-      rx_[static_cast<std::size_t>((rx_head_ + n) & (kFifoSize - 1))] = input_.Pop();
-      ++n;
-    } while (n < rx_capacity_ && !input_.empty());
-    rx_count_ = n;
+      const std::span<const std::uint8_t> run = input_.Readable();
+      const std::size_t take = std::min(run.size(), capacity - n);
+      if (take == kFifoSize) {
+        std::memcpy(rx_.data(), run.data(), kFifoSize);  // the usual case, a copy of fixed size
+      } else {
+        std::memcpy(rx_.data() + n, run.data(), take);
+      }
+      input_.Consume(take);
+      n += take;
+    } while (n < capacity && !input_.empty());
+    rx_count_ = static_cast<int>(n);
+    conditions_ |= kReceivedData;
     UpdateInterrupt();
   }
 
  protected:
   static constexpr std::uint8_t kMsrDeltas = 0x0F;
+  // The interrupt conditions, at the bits of IER that enable them.
+  static constexpr unsigned kReceivedData = 0x01;
+  static constexpr unsigned kTransmitterEmpty = 0x02;
+  static constexpr unsigned kModemChange = 0x08;
 
   UartCore(Pic8259& pic, Line& line, int irq, std::size_t input_size, std::size_t output_size)
       : pic_(pic),
@@ -134,16 +153,30 @@ class UartCore {
   [[gnu::always_inline]] void TakeReceived() {
     last_rbr_ = rx_[static_cast<std::size_t>(rx_head_)];
     rx_head_ = (rx_head_ + 1) & (kFifoSize - 1);
-    --rx_count_;
+    if (--rx_count_ == 0) conditions_ &= ~kReceivedData;
+  }
+  // MSR, with the modem status condition that its change bits raise.
+  void SetMsr(unsigned value) {
+    msr_ = value;
+    conditions_ =
+        (value & kMsrDeltas) != 0 ? conditions_ | kModemChange : conditions_ & ~kModemChange;
+  }
+  void SetTransmitterEmpty(bool pending) {
+    conditions_ = pending ? conditions_ | kTransmitterEmpty : conditions_ & ~kTransmitterEmpty;
   }
   // The holding register of a line without a wire: the byte goes to the
   // host buffer at once, and the register is empty again while that has
   // room.
   [[gnu::always_inline]] void WriteThr(std::uint8_t value) {
-    if (!output_.full()) output_.Push(value);
-    if (++unflushed_ >= kFlushRun) FlushToLine();
-    thr_full_ = output_.full();
-    thre_interrupt_ = !thr_full_;
+    const std::size_t room = output_.room();
+    if (room != 0) output_.Push(value);
+    if (++unflushed_ >= kFlushRun) {
+      FlushToLine();
+      thr_full_ = output_.full();
+    } else {
+      thr_full_ = room <= 1;  // full once this byte took the last place
+    }
+    SetTransmitterEmpty(!thr_full_);
   }
   [[gnu::always_inline]] void WriteIer(std::uint8_t value) {
     ier_ = value & 0x0Fu;
@@ -152,14 +185,14 @@ class UartCore {
     // it anew, and the 8259 sees a fresh edge.
     bool pulse = false;
     if ((ier_ & 0x02) && ThrEmpty()) {
-      thre_interrupt_ = true;
+      conditions_ |= kTransmitterEmpty;
       pulse = true;
     }
     UpdateInterrupt(pulse);
   }
   // Writes what the host buffer holds to the line, as far as it takes it.
   void FlushToLine();
-  void ThrBecameEmpty() { thre_interrupt_ = true; }
+  void ThrBecameEmpty() { conditions_ |= kTransmitterEmpty; }
   // The enabled conditions that reach the 8259: IER's, while OUT2 is on.
   // Kept up to date by every write of IER and MCR.
   void UpdateGate() { gate_ = (mcr_ & 0x08u) != 0 ? ier_ : 0u; }
@@ -168,12 +201,7 @@ class UartCore {
   [[gnu::always_inline]] void UpdateInterrupt(bool pulse = false) {
     // Each enabled condition: received data, transmitter empty, modem status.
     // All are off inside the driver's handler, which writes IER 0 first.
-    bool level = false;
-    if (gate_ != 0) {
-      const unsigned conditions = (rx_count_ > 0 ? 0x01u : 0u) | (thre_interrupt_ ? 0x02u : 0u) |
-                                  ((msr_ & kMsrDeltas) != 0 ? 0x08u : 0u);
-      level = (gate_ & conditions) != 0;
-    }
+    const bool level = (gate_ & conditions_) != 0;
     if (level == intr_ && !pulse) return;
     if (pulse && level && intr_) pic_.SetLines(irq_bit_, false);
     pic_.SetLines(irq_bit_, level);
@@ -195,8 +223,11 @@ class UartCore {
   unsigned msr_ = 0;
   unsigned gate_ = 0;  // see UpdateGate
   unsigned last_rbr_ = 0;
-  bool thre_interrupt_ = false;  // the transmitter-empty interrupt is pending
-  bool intr_ = false;            // level of the interrupt output
+  // The interrupt conditions present (kReceivedData and the others), kept
+  // with the state they follow: received bytes waiting, the
+  // transmitter-empty interrupt pending, a change bit of MSR set.
+  unsigned conditions_ = 0;
+  bool intr_ = false;  // level of the interrupt output
 
   // Receive buffer: the holding register, or the FIFO when it is on.
   std::array<std::uint8_t, kFifoSize> rx_{};

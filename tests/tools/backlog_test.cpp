@@ -74,7 +74,7 @@ TEST(BacklogStoreSlotTest, AShortLineEndsWithZeroAndAFullOneHasNoTerminator) {
   EXPECT_EQ(b.write_pos, 2 * kBacklogLineSize);
 }
 
-// The spec's ring: 432 slots. Lines ended by CR and lines that end by
+// The whole ring: 432 slots. Lines ended by CR and lines that end by
 // filling up wrap alike.
 TEST(BacklogStoreRingTest, TheOldestHeldLineIs431LinesBeforeTheCurrentOne) {
   for (const bool full : {false, true}) {

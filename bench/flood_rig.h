@@ -23,6 +23,7 @@
 #include "host/uart/uart.h"
 #include "host/video/cp932_table.h"
 #include "host/video/headless_screen.h"
+#include "rig_line.h"
 #include "serial/uart_driver.h"
 
 namespace kvt::bench {
@@ -123,11 +124,7 @@ class NoKeys final : public host::KeyboardBios {
 struct FloodRig {
   explicit FloodRig(const std::vector<std::uint8_t>& stream) : line(stream) {
     machine.Attach(screen);
-    sys.serial.line_settings.baud_index = 12;
-    InstallUart(sys);
-    ResetRings(sys);
-    ResetFlowState(sys);
-    ProgramUart(sys);
+    OpenRigLine(sys);
   }
 
   host::RealClock clock;

@@ -24,6 +24,7 @@
 #include "host/dos/posix_dos.h"
 #include "host/lines/plain_line.h"
 #include "host/uart/uart.h"
+#include "rig_line.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
 
@@ -86,13 +87,7 @@ struct Rig {
   host::Uart uart{machine, line, host::UartModel::k16550A, 0x3F8, 4};
   host::PosixDos dos{machine, {}, {}};
   System sys{Host{.clock = &clock, .machine = &machine, .dos = &dos, .uart = &uart}};
-  Rig() {
-    sys.serial.line_settings.baud_index = 12;
-    InstallUart(sys);
-    ResetRings(sys);
-    ResetFlowState(sys);
-    ProgramUart(sys);
-  }
+  Rig() { OpenRigLine(sys); }
 };
 
 double Seconds(std::chrono::steady_clock::time_point start) {

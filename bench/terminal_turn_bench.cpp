@@ -36,6 +36,7 @@
 #include "host/uart/uart.h"
 #include "host/video/cp932_table.h"
 #include "host/video/headless_screen.h"
+#include "rig_line.h"
 #include "script/command_table.h"
 #include "script/interpreter.h"
 #include "script/program_image.h"
@@ -119,11 +120,7 @@ struct Rig {
   explicit Rig(const std::vector<std::uint8_t>& text) : line(text) {
     machine.Attach(screen);
     machine.Attach(keyboard);
-    sys.serial.line_settings.baud_index = 12;
-    InstallUart(sys);
-    ResetRings(sys);
-    ResetFlowState(sys);
-    ProgramUart(sys);
+    OpenRigLine(sys);
   }
 
   host::RealClock clock;

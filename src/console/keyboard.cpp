@@ -28,25 +28,25 @@ struct KeyBytes {
 constexpr std::array<KeyBytes, 256> MakeKeyTable() {
   std::array<KeyBytes, 256> table{};
   for (int scan = 0; scan < 256; ++scan) table[scan] = KeyBytes{static_cast<std::uint8_t>(scan)};
-  table[0x3B] = {kHotKeyPrefix, 0};     // F1: the main menu
-  table[0x3C] = {kHotKeyPrefix, 'C'};   // F2: start of program
-  table[0x3D] = {kHotKeyPrefix, 'F'};   // F3: RS-232C setting
-  table[0x3E] = {kHotKeyPrefix, 'B'};   // F4: log file
-  table[0x3F] = {kHotKeyPrefix, 'A'};   // F5: text file upload
-  table[0x40] = {kHotKeyPrefix, 'L'};   // F6: binary file download
-  table[0x41] = {kHotKeyPrefix, 'M'};   // F7: binary upload
-  table[0x42] = {kHotKeyPrefix, 'O'};   // F8: line editor
-  table[0x43] = {kHotKeyPrefix, 'K'};   // F9: 12-line editor
-  table[0x44] = {kHotKeyPrefix, 'N'};   // F10: DOS
-  table[0x23] = {kHotKeyPrefix, 'S'};   // Alt+H: help
-  table[0x49] = {kHotKeyPrefix, 0x15};  // Page Up: backlog page back
-  table[0x51] = {kHotKeyPrefix, 0x04};  // Page Down: backlog page on
-  table[0x48] = {kCursorUp, 0};         // cursor up
-  table[0x50] = {kCursorDown, 0};       // cursor down
-  table[0x4B] = {kCursorLeft, 0};       // cursor left
-  table[0x4D] = {kCursorRight, 0};      // cursor right
-  table[0x47] = {kSub, 0};              // Home: clear the field
-  table[0x53] = {kDeletePrefix, 'D'};   // Delete
+  table[0x3B] = {kHotKeyPrefix, 0};                // F1: the main menu
+  table[0x3C] = {kHotKeyPrefix, 'C'};              // F2: start of program
+  table[0x3D] = {kHotKeyPrefix, 'F'};              // F3: RS-232C setting
+  table[0x3E] = {kHotKeyPrefix, 'B'};              // F4: log file
+  table[0x3F] = {kHotKeyPrefix, 'A'};              // F5: text file upload
+  table[0x40] = {kHotKeyPrefix, 'L'};              // F6: binary file download
+  table[0x41] = {kHotKeyPrefix, 'M'};              // F7: binary upload
+  table[0x42] = {kHotKeyPrefix, 'O'};              // F8: line editor
+  table[0x43] = {kHotKeyPrefix, 'K'};              // F9: 12-line editor
+  table[0x44] = {kHotKeyPrefix, 'N'};              // F10: DOS
+  table[0x23] = {kHotKeyPrefix, 'S'};              // Alt+H: help
+  table[0x49] = {kHotKeyPrefix, kPageUpLetter};    // Page Up: backlog page back
+  table[0x51] = {kHotKeyPrefix, kPageDownLetter};  // Page Down: backlog page on
+  table[0x48] = {kCursorUp, 0};                    // cursor up
+  table[0x50] = {kCursorDown, 0};                  // cursor down
+  table[0x4B] = {kCursorLeft, 0};                  // cursor left
+  table[0x4D] = {kCursorRight, 0};                 // cursor right
+  table[0x47] = {kSub, 0};                         // Home: clear the field
+  table[0x53] = {kDeletePrefix, 'D'};              // Delete
   return table;
 }
 

@@ -5,13 +5,12 @@
 #include "console/wait_key.h"
 #include "core/dialog_window.h"
 #include "core/system.h"
+#include "platform/control_codes.h"
 
 namespace kvt {
 
 namespace {
 
-constexpr std::uint8_t kPageUp = 0x15;
-constexpr std::uint8_t kPageDown = 0x04;
 constexpr int kMaxTextCells = 80;
 
 // A header or an item as plain cells: no control codes, no wrap. It ends at
@@ -92,9 +91,9 @@ bool TakeKey(System& sys, std::uint8_t key) {
       // F1 leaves nothing behind the prefix; the other function keys and the
       // page keys leave their second byte, ready at once.
       const std::uint8_t next = ReadKey(sys);
-      if (next == kPageUp) {
+      if (next == kPageUpLetter) {
         w.current_item = w.first_item;
-      } else if (next == kPageDown) {
+      } else if (next == kPageDownLetter) {
         w.current_item = w.last_item;
       } else {
         r.by_hot_key = 1;

@@ -23,17 +23,19 @@ using test::TempDirectory;
 // The peer takes raw bytes and says so before kvt's keys may send anything.
 constexpr char kRecordingLine[] = "exec:stty raw -echo; printf ready; exec cat > sent.bin";
 
-// Runs kvt in the directory with the keys until its time runs out; the
-// keys wait for the peer first.
+// Runs kvt in the directory with the keys, then ends it through the menu
+// once the peer has had time to read what was sent; the keys wait for the
+// peer first. The time limit only stops a kvt that hangs: a slow machine
+// takes as long as it needs.
 void RunKvt(const TempDirectory& dir, const std::string& keys) {
-  dir.Write("keys", "<WAITFOR ready>" + keys);
+  dir.Write("keys", "<WAITFOR ready>" + keys + "<WAIT 500><F1>z1");
   const std::string command = "cd " + Quote(dir.path()) + " && " + Quote(KVT_BINARY) +
                               " --headless --line " + Quote(kRecordingLine) +
-                              " --keys keys --screen-dump dump --timeout 3 </dev/null >/dev/null "
+                              " --keys keys --screen-dump dump --timeout 60 </dev/null >/dev/null "
                               "2>stderr.txt";
   const int raw = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 124) << dir.Read("stderr.txt");  // still running at the time limit
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << dir.Read("stderr.txt");  // ended normally, through the menu
 }
 
 std::string Lines(const std::vector<std::string>& lines, const std::string& end) {

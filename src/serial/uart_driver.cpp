@@ -1,5 +1,8 @@
 #include "serial/uart_driver.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/system.h"
 #include "platform/control_codes.h"
 
@@ -120,7 +123,7 @@ void InstallUart(System& sys) {
   s.vector = com1 ? 0x0C : 0x0B;
   s.irq_mask_bit = com1 ? 0x10 : 0x08;
   s.saved_vector = sys.host.dos->GetVector(s.vector);
-  sys.host.dos->SetVector(s.vector, host::InterruptVector{&UartInterrupt, &sys});
+  sys.host.dos->SetVector(s.vector, host::InterruptVector{&UartInterrupt, &sys, &UartReceivedRun});
 }
 
 void ReleaseUart(System& sys) {
@@ -283,6 +286,44 @@ void UartInterrupt(void* context) {
     TransmitPart(sys, lsr);
   }
   m.Out(kPicCommand, kEndOfInterrupt);
+}
+
+std::size_t UartReceivedRun(void* context, const host::ReceivedRun& run) {
+  System& sys = *static_cast<System*>(context);
+  SerialState& s = sys.serial;
+  // A run with something to send, or a stalled driver, is the handler's.
+  if (s.transmit_stalled || s.transmit_ring.count != 0 || s.xon_pending || s.xoff_pending) return 0;
+  std::size_t runs = run.count;
+  if (s.flow_mode == kFlowXonXoff) {
+    // A flow control byte from the peer is obeyed by its own run.
+    const std::uint8_t* end = run.bytes + runs;
+    runs = static_cast<std::size_t>(
+        std::find_if(run.bytes, end, [](std::uint8_t b) { return b == kXon || b == kXoff; }) -
+        run.bytes);
+  }
+  ReceiveRing& ring = s.receive_ring;
+  if (s.flow_mode != kFlowNone && !s.peer_stopped) {
+    // The byte that takes the count above the stop threshold asks the peer
+    // to stop in its run.
+    const std::size_t below = ring.count < kStopPeerAbove ? kStopPeerAbove - ring.count : 0;
+    runs = std::min(runs, below);
+  }
+  if (runs == 0) return 0;
+  // Each run stores its byte while the ring has room; the rest are lost.
+  const std::size_t stored = std::min<std::size_t>(runs, kReceiveRingSize - ring.count);
+  const std::size_t first = std::min<std::size_t>(stored, kReceiveRingSize - ring.write_index);
+  std::memcpy(ring.data.data() + ring.write_index, run.bytes, first);
+  std::memcpy(ring.data.data(), run.bytes + first, stored - first);
+  ring.write_index = static_cast<std::uint16_t>((ring.write_index + stored) % kReceiveRingSize);
+  ring.count = static_cast<std::uint16_t>(ring.count + stored);
+  // The transmit part of every run, with nothing queued: the busy flag as
+  // the line and modem status give it, and interrupt enable 1 again.
+  if (!(run.modem_status & kMsrCts) || !(run.line_status & kLsrThrEmpty)) {
+    s.transmit_busy = 1;
+  } else if (s.transmit_allowed) {
+    s.transmit_busy = 0;
+  }
+  return runs;
 }
 
 }  // namespace kvt

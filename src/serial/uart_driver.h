@@ -6,8 +6,13 @@
 // reaches the UART and the 8259 only through port reads and writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+
+namespace kvt::host {
+struct ReceivedRun;
+}  // namespace kvt::host
 
 namespace kvt {
 
@@ -56,5 +61,10 @@ void KickTransmitter(System& sys);
 
 // The interrupt handler; the context is the System.
 void UartInterrupt(void* context);
+// A row of the handler's runs on a received-data interrupt, one byte each,
+// while each run only stores its byte (or loses it to a full ring) and
+// finds nothing to send: the handler's effects of those runs, and how many
+// they are. The machine makes their port accesses (host::InterruptVector).
+std::size_t UartReceivedRun(void* context, const host::ReceivedRun& run);
 
 }  // namespace kvt

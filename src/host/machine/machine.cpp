@@ -1,6 +1,11 @@
 #include "host/machine/machine.h"
 
 namespace kvt::host {
+namespace {
+
+constexpr std::uint8_t kNonSpecificEoi = 0x20;
+
+}  // namespace
 
 Machine::Machine(Clock& clock) : clock_(clock), dos_clock_(clock) {
   ports_.Map(Pic8259::kCommandPort, Pic8259::kMaskPort, pic_);
@@ -64,6 +69,8 @@ bool Machine::AttachUart(UartCore& uart, std::uint16_t base) {
   if (uart_count_ == kMaxUarts) return false;
   if (uart_count_ == 0) {
     first_uart_ = &uart;
+    first_uart_vector_ =
+        uart.irq() >= 0 && uart.irq() <= 7 ? Pic8259::kVectorBase + uart.irq() : -1;
     first_uart_port_ = base;
     UartModeChanged(uart);
   }
@@ -81,6 +88,7 @@ void Machine::DetachUart(UartCore& uart) {
   if (first_uart_ == &uart) {
     // The next port keeps its accesses through the port space.
     first_uart_ = nullptr;
+    first_uart_vector_ = -1;
     first_uart_port_ = kNoUartBase;
     first_uart_base_ = kNoUartBase;
   }
@@ -102,6 +110,14 @@ void Machine::Deliver() {
     const InterruptVector& v = vectors_[static_cast<std::size_t>(vector)];
     if (v.handler == nullptr) break;  // no handler serves it: it stays pending
     pic_.AcknowledgeVector(vector);
+    if (v.received_run != nullptr && vector == first_uart_vector_ && first_uart_->PlainReceive()) {
+      if (const std::size_t runs = v.received_run(v.context, first_uart_->PlainRun())) {
+        first_uart_->EndPlainRuns(runs);
+        pic_.Out(Pic8259::kCommandPort, kNonSpecificEoi);
+        n += static_cast<int>(runs);
+        continue;
+      }
+    }
     v.handler(v.context);
     ++n;
   } while (disabled_ == 0 && pic_.requests() != 0 && n < kMaxDeliveries);

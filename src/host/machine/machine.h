@@ -55,6 +55,16 @@ class Device {
 struct InterruptVector {
   void (*handler)(void* context) = nullptr;
   void* context = nullptr;
+  // For the handler of a serial port's IRQ, optionally: what a row of its
+  // runs does on a received-data interrupt of the port in its plain
+  // receive state (UartCore::PlainReceive), each run taking the next of
+  // the run's bytes. It makes the handler's own effects of as many runs as
+  // it returns (0 when a run would do more than that: send, change flow
+  // control, stop), and the machine makes their accesses to the port and
+  // the 8259: every run acknowledges the request, writes interrupt enable
+  // 0, reads line status, the byte and modem status, writes interrupt
+  // enable 1 and a non-specific end of interrupt.
+  std::size_t (*received_run)(void* context, const ReceivedRun& run) = nullptr;
   bool operator==(const InterruptVector&) const = default;
 };
 
@@ -218,6 +228,7 @@ class Machine {
   // is a value no port lies within eight of while that port needs its full
   // model.
   UartCore* first_uart_ = nullptr;
+  int first_uart_vector_ = -1;  // the vector of its IRQ
   unsigned first_uart_port_ = kNoUartBase;
   unsigned first_uart_base_ = kNoUartBase;
   int disabled_ = 0;

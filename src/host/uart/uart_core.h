@@ -20,6 +20,16 @@
 
 namespace kvt::host {
 
+// What every run of the driver's handler finds at a port in its plain
+// receive state (UartCore::PlainReceive): the received bytes that stand in
+// one piece from the oldest, and the line and modem status it reads.
+struct ReceivedRun {
+  const std::uint8_t* bytes = nullptr;
+  std::size_t count = 0;
+  std::uint8_t line_status = 0;
+  std::uint8_t modem_status = 0;
+};
+
 class UartCore {
  public:
   static constexpr int kFifoSize = 16;
@@ -80,6 +90,35 @@ class UartCore {
   // No wire and the divisor latch closed: the common accesses are served
   // by the register file alone.
   bool fast() const { return fast_; }
+  int irq() const { return irq_; }
+
+  // A received-data interrupt of a port that serves the common accesses,
+  // with only that interrupt enabled and no modem status change to report:
+  // a run of the driver's handler then reads the line status, one byte and
+  // the modem status, writes interrupt enable 0 and 1 again, and the port
+  // changes only by the byte taken. The machine may make several such runs
+  // at once (see InterruptVector::received_run).
+  [[gnu::always_inline]] bool PlainReceive() const {
+    return fast_ && gate_ == kReceivedData && (conditions_ & kModemChange) == 0 && rx_count_ > 0;
+  }
+  ReceivedRun PlainRun() const {
+    return ReceivedRun{rx_.data() + rx_head_,
+                       static_cast<std::size_t>(std::min(rx_count_, kFifoSize - rx_head_)),
+                       LineStatus(), static_cast<std::uint8_t>(msr_)};
+  }
+  // The port after that many runs, each of which took the oldest byte: the
+  // interrupt output fell at each write of 0 and rose again at the write of
+  // 1 while bytes remained, a fresh edge for the 8259.
+  void EndPlainRuns(std::size_t runs) {
+    const int n = static_cast<int>(runs);
+    last_rbr_ = rx_[static_cast<std::size_t>((rx_head_ + n - 1) & (kFifoSize - 1))];
+    rx_head_ = (rx_head_ + n) & (kFifoSize - 1);
+    rx_count_ -= n;
+    if (rx_count_ == 0) conditions_ &= ~kReceivedData;
+    pic_.SetLines(irq_bit_, false);
+    intr_ = false;
+    UpdateInterrupt();
+  }
 
   // The system looks for received data: a line without a wire fills the
   // receive buffer from what waits on the host side when the buffer is

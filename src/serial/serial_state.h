@@ -69,6 +69,9 @@ struct SerialState {
   std::array<std::uint8_t, kLineSettingsTextSize + 3> display_text{};
 
   std::uint8_t throttle_given_up = 0;
+  // A line without a wire stopped taking bytes from a full host buffer:
+  // senders do not wait for it until it takes some again.
+  std::uint8_t host_line_stopped = 0;
 };
 
 }  // namespace kvt

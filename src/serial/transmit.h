@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "host/clock/clock.h"
 
@@ -35,6 +36,11 @@ void SendByte(System& sys, std::uint8_t b);
 // Queues the byte as it is, with SendByte's pacing and throttle but never
 // an added LF: the bytes of a binary transfer go out unchanged.
 void SendRawByte(System& sys, std::uint8_t b);
+// SendRawByte for each byte in turn. While the ring is empty and the
+// transmitter idle and ready, the machine sends bytes whose interrupt
+// would take them at once in rounds of many (host::Machine::PlainSend),
+// with the same outcome as one call per byte.
+void SendRawBytes(System& sys, std::span<const std::uint8_t> bytes);
 // Beeps, then holds the line in the break state for 150 ms; the line
 // settings stay.
 void SendBreak(System& sys);

@@ -54,35 +54,40 @@ void StoreReceived(System& sys, std::uint8_t b) {
   }
 }
 
-// The handler's transmit part: at most one byte out, then the choice of the
-// next interrupt enable value and the stall rule.
-void TransmitPart(System& sys, std::uint8_t lsr) {
-  SerialState& s = sys.serial;
-  host::Machine& m = M(sys);
+// The writes that end the handler's transmit part: a byte for the holding
+// register, then interrupt enable; -1 where it writes none.
+struct TransmitWrites {
+  int data = -1;
+  int interrupt_enable = -1;
+};
+
+// The handler's transmit part after its read of modem status: at most one
+// byte out, then the choice of the next interrupt enable value and the
+// stall rule.
+TransmitWrites TransmitRule(SerialState& s, std::uint8_t lsr, std::uint8_t msr) {
   TransmitRing& ring = s.transmit_ring;
-  std::uint8_t msr = m.In(s.ports.modem_status);
+  TransmitWrites w;
   if (!(msr & kMsrCts) || !(lsr & kLsrThrEmpty)) {
     s.transmit_busy = 1;
   } else if (!s.transmit_allowed) {
-    m.Out(s.ports.interrupt_enable, kIerReceive);  // held by the peer's XOFF: no stall
-    return;
+    w.interrupt_enable = kIerReceive;  // held by the peer's XOFF: no stall
+    return w;
   } else {
     s.transmit_busy = 0;
     if (s.xon_pending) {
       s.xon_pending = 0;
-      m.Out(s.ports.data, kXon);
+      w.data = kXon;
     } else if (s.xoff_pending) {
       s.xoff_pending = 0;
-      m.Out(s.ports.data, kXoff);
+      w.data = kXoff;
     } else if (ring.count == 0) {
-      m.Out(s.ports.interrupt_enable, kIerReceive);
-      return;
+      w.interrupt_enable = kIerReceive;
+      return w;
     } else {
-      std::uint8_t b = ring.data[ring.read_index];
+      w.data = ring.data[ring.read_index];
       ring.read_index = Next(ring.read_index, kTransmitRingSize);
       --ring.count;
       s.stall_count = 0;
-      m.Out(s.ports.data, b);
     }
   }
   if (ring.count == 0) {
@@ -91,17 +96,28 @@ void TransmitPart(System& sys, std::uint8_t lsr) {
     // and no received byte would come to send it. Off while CTS is off, so
     // nothing spins.
     bool control_waits = (s.xon_pending || s.xoff_pending) && (msr & kMsrCts) && s.transmit_allowed;
-    m.Out(s.ports.interrupt_enable, control_waits ? kIerBoth : kIerReceive);
-    return;
+    w.interrupt_enable = control_waits ? kIerBoth : kIerReceive;
+    return w;
   }
   ++s.stall_count;
   if (s.stall_count <= kStallRuns) {
-    m.Out(s.ports.interrupt_enable, kIerBoth);
+    w.interrupt_enable = kIerBoth;
   } else {
     // Interrupt enable stays 0: neither receive nor transmit until the UART
     // is programmed again.
     s.stall_count = 0;
     s.transmit_stalled = 1;
+  }
+  return w;
+}
+
+void TransmitPart(System& sys, std::uint8_t lsr) {
+  SerialState& s = sys.serial;
+  host::Machine& m = M(sys);
+  const TransmitWrites w = TransmitRule(s, lsr, m.In(s.ports.modem_status));
+  if (w.data >= 0) m.Out(s.ports.data, static_cast<std::uint8_t>(w.data));
+  if (w.interrupt_enable >= 0) {
+    m.Out(s.ports.interrupt_enable, static_cast<std::uint8_t>(w.interrupt_enable));
   }
 }
 

@@ -89,8 +89,8 @@ void BuildEmptyHeaderBlock(System& sys) {
 
 void SendBuiltBlock(System& sys) {
   const TransferState& t = sys.transfer;
-  const int size = WholeBlockSize(t.protocol);
-  for (int i = 0; i < size; ++i) SendRawByte(sys, t.block_buffer[i]);
+  const auto size = static_cast<std::size_t>(WholeBlockSize(t.protocol));
+  SendRawBytes(sys, std::span(t.block_buffer).first(size));
 }
 
 }  // namespace kvt

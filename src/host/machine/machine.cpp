@@ -1,5 +1,7 @@
 #include "host/machine/machine.h"
 
+#include <algorithm>
+
 namespace kvt::host {
 namespace {
 
@@ -123,6 +125,28 @@ void Machine::Deliver() {
   } while (disabled_ == 0 && pic_.requests() != 0 && n < kMaxDeliveries);
   delivered_ += static_cast<unsigned>(n);
   delivering_ = false;
+}
+
+std::size_t Machine::PlainSend(int vector, void (*handler)(void*),
+                               std::span<const std::uint8_t> bytes) {
+  if (first_uart_ == nullptr || vector != first_uart_vector_ || delivering_ || disabled_ != 0) {
+    return 0;
+  }
+  if (pic_.requests() != 0 || pic_.in_service() != 0) return 0;
+  UartCore& uart = *first_uart_;
+  if ((pic_.mask() >> uart.irq() & 1) != 0) return 0;
+  if (vectors_[static_cast<std::size_t>(vector)].handler != handler) return 0;
+  if (!uart.PlainSendReady()) return 0;
+  // The safe point that looks at the clock is left to the caller's own
+  // write: devices polled there may change the port.
+  const std::size_t before_look =
+      kSafePointsPerClockRead - 1 - safe_points_ % kSafePointsPerClockRead;
+  const std::size_t n = std::min({bytes.size(), before_look, uart.PlainSendRoom()});
+  if (n == 0) return 0;
+  uart.TakePlainSend(bytes.first(n));
+  safe_points_ += static_cast<unsigned>(n);
+  delivered_ += n;
+  return n;
 }
 
 void Machine::PollDevices(Nanos now) {

@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "host/clock/clock.h"
 #include "host/clock/dos_time.h"
@@ -130,6 +131,17 @@ class Machine {
     }
     SafePoint();
   }
+
+  // Rounds of a byte sent through the first serial port, each as a write
+  // of interrupt enable 02h whose safe point delivers the port's
+  // transmitter interrupt at once to a run of its handler that writes the
+  // byte to the holding register and 01h to interrupt enable (the caller
+  // names the port's vector and the handler it answers for). Takes the
+  // bytes' first rounds while each changes nothing else
+  // (UartCore::PlainSendReady, that handler on the vector, nothing else
+  // requested or in service, no clock look due at the safe point) and
+  // returns how many.
+  std::size_t PlainSend(int vector, void (*handler)(void*), std::span<const std::uint8_t> bytes);
 
   // CLI and STI: a counter, so nested sections hold delivery until the
   // outermost one ends. Leaving the last section is a safe point.

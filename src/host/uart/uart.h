@@ -59,6 +59,9 @@ class Uart final : public UartCore, public PortDevice, public Device {
 
   Line& line() { return line_; }
   bool HasWire() const { return wire_; }
+  // A line without a wire whose host buffer is full: the holding register
+  // waits for the line to take bytes.
+  bool OutputBackedUp() const { return !wire_ && thr_full_; }
   // One character at the programmed rate and format.
   Nanos CharacterTime() const { return char_time_; }
   // Bytes taken from the line that have not entered the receive buffer.

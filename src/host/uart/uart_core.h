@@ -106,6 +106,31 @@ class UartCore {
                        static_cast<std::size_t>(std::min(rx_count_, kFifoSize - rx_head_)),
                        LineStatus(), static_cast<std::uint8_t>(msr_)};
   }
+  // A port whose next write of interrupt enable 02h raises the transmitter
+  // interrupt afresh, with nothing else to report: it serves the common
+  // accesses, no received byte waits, no modem status change, the output
+  // is low with interrupt enable 01h and OUT2 on, CTS is on and the holding
+  // register empty. When that interrupt is served at once by a run of the
+  // driver's handler that writes one byte to the holding register and 01h
+  // to interrupt enable, the port ends as it began but for the byte sent.
+  [[gnu::always_inline]] bool PlainSendReady() const {
+    return fast_ && rx_count_ == 0 && (conditions_ & kModemChange) == 0 && !intr_ && ier_ == 0x01 &&
+           (mcr_ & 0x08u) != 0 && (msr_ & 0x10u) != 0 && !thr_full_;
+  }
+  // How many such rounds the port takes before one of them would fill the
+  // host buffer or hand it to the line.
+  std::size_t PlainSendRoom() const {
+    const std::size_t room = output_.room();
+    const std::size_t unflushed = kFlushRun - 1 - unflushed_;
+    return std::min(room == 0 ? 0 : room - 1, unflushed);
+  }
+  // The bytes of that many rounds, each written as the holding register
+  // takes it.
+  void TakePlainSend(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t b : bytes) output_.Push(b);
+    unflushed_ += static_cast<unsigned>(bytes.size());
+    conditions_ |= kTransmitterEmpty;
+  }
   // The port after that many runs, each of which took the oldest byte: the
   // interrupt output fell at each write of 0 and rose again at the write of
   // 1 while bytes remained, a fresh edge for the 8259.

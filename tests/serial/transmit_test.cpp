@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,47 @@ TEST(SendByteThrottle, OnAWireASenderAboveHalfARingWaitsACharacterTime) {
     EXPECT_GE(took, kBytePause + ct);
     EXPECT_LT(took, kBytePause + ct + 100 * host::kMicro);
   }
+}
+
+// Fills the host buffer of a line without a wire that takes nothing now.
+void FillHostBuffer(SerialRig& rig) {
+  rig.line.SetWriteRoom(0);
+  const std::vector<std::uint8_t> block(1024, 'f');
+  while (!rig.uart.OutputBackedUp()) SendRawBytes(rig.sys, block);
+  ASSERT_EQ(rig.sys.serial.transmit_ring.count, 0);
+}
+
+TEST(SendByteThrottle, WithoutAWireASenderWaitsForALineThatFallsBehind) {
+  SerialRig rig;
+  FillHostBuffer(rig);
+  // The line takes bytes again: the sender waits until it has, well short
+  // of the throttle's half second, and nothing is lost.
+  rig.line.SetWriteRoom(std::numeric_limits<std::size_t>::max());
+  const std::size_t queued = rig.uart.output_pending();
+  EXPECT_LT(TimedSend(rig, 'w'), 3 * kMilli);
+  EXPECT_FALSE(rig.uart.OutputBackedUp());
+  rig.Poll();
+  EXPECT_EQ(rig.line.sent().size(), queued + 1);
+  EXPECT_EQ(rig.line.sent().back().byte, 'w');
+}
+
+TEST(SendByteThrottle, WithoutAWireALineThatStopsIsWaitedForOnceThenTheThrottleRules) {
+  SerialRig rig;
+  FillHostBuffer(rig);
+  const Nanos first = TimedSend(rig, 'a');
+  EXPECT_GT(first, 15 * kMilli);
+  EXPECT_LT(first, 30 * kMilli);
+  EXPECT_EQ(rig.sys.serial.host_line_stopped, 1);
+  // Stopped: the ring fills without waits, then the throttle waits as it
+  // does for a line held by its peer.
+  for (int i = 1; i <= kThrottleAbove; ++i) ASSERT_LT(TimedSend(rig, 'b'), kMilli) << i;
+  EXPECT_GT(TimedSend(rig, 'c'), 1000 * kMilli);
+  EXPECT_EQ(rig.sys.serial.throttle_given_up, 1);
+  // Once the line takes bytes again, it is waited for as before.
+  rig.line.SetWriteRoom(std::numeric_limits<std::size_t>::max());
+  rig.RunFor(5 * kMilli);
+  SendByte(rig.sys, 'd');
+  EXPECT_EQ(rig.sys.serial.host_line_stopped, 0);
 }
 
 TEST(SendByteThrottle, BusyTransmitterPausesTheSender) {

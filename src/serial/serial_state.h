@@ -4,8 +4,11 @@
 // the line settings and the throttle of the transmit path.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <span>
 
 #include "host/machine/machine.h"
 #include "serial/line_settings.h"
@@ -30,6 +33,17 @@ struct TransmitRing {
   std::uint16_t write_index = 0;
   std::uint16_t read_index = 0;
 };
+
+// Writes the bytes into a ring's storage from the index on, wrapping at its
+// end; returns the index after them. The caller keeps the count.
+template <std::size_t N>
+std::uint16_t CopyIntoRing(std::array<std::uint8_t, N>& data, std::uint16_t at,
+                           std::span<const std::uint8_t> bytes) {
+  const std::size_t first = std::min(bytes.size(), N - at);
+  std::memcpy(data.data() + at, bytes.data(), first);
+  std::memcpy(data.data(), bytes.data() + first, bytes.size() - first);
+  return static_cast<std::uint16_t>((at + bytes.size()) % N);
+}
 
 // The UART's registers, from the base address the BIOS keeps for the port.
 struct UartPorts {

@@ -130,12 +130,7 @@ void SendRawBytes(System& sys, std::span<const std::uint8_t> bytes) {
     }
     // Each byte passed through the ring: in at the write index, out again
     // at once.
-    std::size_t at = ring.write_index;
-    for (std::size_t i = 0; i < n; ++i) {
-      ring.data[at] = bytes[i];
-      at = at + 1 == kTransmitRingSize ? 0 : at + 1;
-    }
-    ring.write_index = ring.read_index = static_cast<std::uint16_t>(at);
+    ring.write_index = ring.read_index = CopyIntoRing(ring.data, ring.write_index, bytes.first(n));
     s.stall_count = 0;
     s.throttle_given_up = 0;
     bytes = bytes.subspan(n);

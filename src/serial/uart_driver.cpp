@@ -1,7 +1,6 @@
 #include "serial/uart_driver.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/system.h"
 #include "platform/control_codes.h"
@@ -327,18 +326,11 @@ std::size_t UartReceivedRun(void* context, const host::ReceivedRun& run) {
   if (runs == 0) return 0;
   // Each run stores its byte while the ring has room; the rest are lost.
   const std::size_t stored = std::min<std::size_t>(runs, kReceiveRingSize - ring.count);
-  const std::size_t first = std::min<std::size_t>(stored, kReceiveRingSize - ring.write_index);
-  std::memcpy(ring.data.data() + ring.write_index, run.bytes, first);
-  std::memcpy(ring.data.data(), run.bytes + first, stored - first);
-  ring.write_index = static_cast<std::uint16_t>((ring.write_index + stored) % kReceiveRingSize);
+  ring.write_index = CopyIntoRing(ring.data, ring.write_index, std::span(run.bytes, stored));
   ring.count = static_cast<std::uint16_t>(ring.count + stored);
-  // The transmit part of every run, with nothing queued: the busy flag as
-  // the line and modem status give it, and interrupt enable 1 again.
-  if (!(run.modem_status & kMsrCts) || !(run.line_status & kLsrThrEmpty)) {
-    s.transmit_busy = 1;
-  } else if (s.transmit_allowed) {
-    s.transmit_busy = 0;
-  }
+  // The transmit part of every run, with nothing queued, sets the busy flag
+  // alike and writes interrupt enable 1 again; the machine makes that write.
+  TransmitRule(s, run.line_status, run.modem_status);
   return runs;
 }
 

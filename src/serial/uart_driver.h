@@ -3,7 +3,8 @@
 // the line settings, and does all line work in one interrupt handler that
 // fills the receive ring, drains the transmit ring, obeys and applies flow
 // control, and shuts itself off when the transmitter stays blocked. It
-// reaches the UART and the 8259 only through port reads and writes.
+// reaches the UART and the 8259 only through port reads and writes, or
+// through the machine's rows of interrupts that stand for them.
 #pragma once
 
 #include <cstddef>

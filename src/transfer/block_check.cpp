@@ -6,10 +6,21 @@ namespace kvt {
 
 namespace {
 
-// The register after shifting one byte through it bit by bit, for each
-// value of the byte: the CRC then takes one table step per data byte.
-constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
-  std::array<std::uint16_t, 256> table{};
+// kCrcTables[0][b]: the register after shifting byte b through a clear
+// register bit by bit. kCrcTables[k][b]: the same followed by k zero bytes.
+// The CRC is linear, so eight bytes at a time are eight independent look-ups
+// XORed together, the register folded into the first two: a block's check
+// no longer waits on one look-up per byte.
+constexpr int kSlices = 8;
+using CrcTables = std::array<std::array<std::uint16_t, 256>, kSlices>;
+
+constexpr std::uint16_t CrcStep(std::uint16_t reg, std::uint8_t byte,
+                                const std::array<std::uint16_t, 256>& table) {
+  return static_cast<std::uint16_t>((reg << 8) ^ table[((reg >> 8) ^ byte) & 0xFF]);
+}
+
+constexpr CrcTables MakeCrcTables() {
+  CrcTables tables{};
   for (int byte = 0; byte < 256; ++byte) {
     auto reg = static_cast<std::uint16_t>(byte << 8);
     for (int bit = 0; bit < 8; ++bit) {
@@ -17,20 +28,31 @@ constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
       reg = static_cast<std::uint16_t>(reg << 1);
       if (out) reg ^= 0x1021;
     }
-    table[byte] = reg;
+    tables[0][static_cast<std::size_t>(byte)] = reg;
   }
-  return table;
+  for (std::size_t k = 1; k < kSlices; ++k) {
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      tables[k][byte] = CrcStep(tables[k - 1][byte], 0, tables[0]);
+    }
+  }
+  return tables;
 }
 
-constexpr std::array<std::uint16_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrcTables = MakeCrcTables();
 
 }  // namespace
 
 std::uint16_t Crc16(const std::uint8_t* data, int size) {
   std::uint16_t reg = 0;
-  for (int i = 0; i < size; ++i) {
-    reg = static_cast<std::uint16_t>((reg << 8) ^ kCrcTable[(reg >> 8) ^ data[i]]);
+  int i = 0;
+  for (; i + kSlices <= size; i += kSlices) {
+    const std::uint8_t* d = data + i;
+    reg = static_cast<std::uint16_t>(
+        kCrcTables[7][(reg >> 8) ^ d[0]] ^ kCrcTables[6][(reg & 0xFF) ^ d[1]] ^
+        kCrcTables[5][d[2]] ^ kCrcTables[4][d[3]] ^ kCrcTables[3][d[4]] ^ kCrcTables[2][d[5]] ^
+        kCrcTables[1][d[6]] ^ kCrcTables[0][d[7]]);
   }
+  for (; i < size; ++i) reg = CrcStep(reg, data[i], kCrcTables[0]);
   return reg;
 }
 

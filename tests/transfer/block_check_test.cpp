@@ -17,6 +17,36 @@ TEST(BlockCheck, CrcAndChecksumOfKnownData) {
   EXPECT_EQ(Checksum(digits, 9), 0xDD);
 }
 
+// The register shifted bit by bit, the definition the fast form must keep
+// for every length and every position of a byte within its group of eight.
+std::uint16_t BitwiseCrc(const std::uint8_t* data, int size) {
+  std::uint16_t reg = 0;
+  for (int i = 0; i < size; ++i) {
+    reg ^= static_cast<std::uint16_t>(data[i] << 8);
+    for (int bit = 0; bit < 8; ++bit) {
+      reg = static_cast<std::uint16_t>((reg & 0x8000) != 0 ? (reg << 1) ^ 0x1021 : reg << 1);
+    }
+  }
+  return reg;
+}
+
+TEST(BlockCheck, CrcEqualsTheBitwiseRegisterForEveryLength) {
+  std::uint8_t data[1030];
+  std::uint32_t seed = 12345;
+  for (std::uint8_t& b : data) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 16);
+  }
+  for (int size = 0; size <= 40; ++size) {
+    for (int from = 0; from < 8; ++from) {
+      EXPECT_EQ(Crc16(data + from, size), BitwiseCrc(data + from, size)) << size << " " << from;
+    }
+  }
+  EXPECT_EQ(Crc16(data, 1024), BitwiseCrc(data, 1024));
+  std::memset(data, 0xFF, sizeof data);
+  EXPECT_EQ(Crc16(data, 1027), BitwiseCrc(data, 1027));
+}
+
 TEST(BlockCheck, WrittenCheckMatchesAndADamagedByteFails) {
   for (const std::uint8_t kind : {kKindChecksum, kKindCrc, kKind1k}) {
     TransferState t;

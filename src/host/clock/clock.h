@@ -19,7 +19,7 @@ inline constexpr Nanos kSecond = 1'000'000'000;
 // What the idle wait sleeps on: a few descriptors and the earliest deadline.
 // Fixed storage; nothing here allocates.
 struct WaitSet {
-  static constexpr int kMaxFds = 8;
+  static constexpr int kMaxFds = 12;
   pollfd fds[kMaxFds] = {};
   int count = 0;
   Nanos deadline = kNoDeadline;  // monotonic

@@ -22,6 +22,7 @@ class FdLine : public Line {
   int WaitFd() const override { return closed_ ? -1 : fd_.get(); }
   // Input is read ahead on a thread of its own (ReadAhead): its signal.
   int ReadWaitFd() const override { return closed_ ? -1 : ahead_->WaitFd(); }
+  int InputFd() const override { return closed_ ? -1 : ahead_->DirectFd(); }
   // 0 when nothing has arrived, and always after the line closed.
   std::size_t Read(std::span<std::uint8_t> buffer) override;
   // Once the line is closed the bytes are taken and dropped, as a wire

@@ -43,6 +43,9 @@ class Line {
   virtual int WaitFd() const = 0;
   // The one to wait on for input, when the line has one of its own.
   virtual int ReadWaitFd() const { return WaitFd(); }
+  // One more to wait on for input, when Read reads it directly while
+  // nothing is buffered (see ReadAhead); -1 when there is none.
+  virtual int InputFd() const { return -1; }
   // Takes what has arrived, up to the buffer's size; 0 when nothing has.
   virtual std::size_t Read(std::span<std::uint8_t> buffer) = 0;
   // Offers bytes to the host; returns how many it took (possibly 0).

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -16,6 +17,16 @@
 namespace kvt::host {
 
 namespace {
+
+// How long Take waits for the thread's read in progress to be published,
+// in spins: a read of a few KiB takes microseconds.
+constexpr int kReadSpins = 4000;
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 void Drain(int fd) {
   std::uint64_t count = 0;
@@ -73,6 +84,11 @@ std::size_t ReadAhead::Take(std::span<std::uint8_t> out) {
     Drain(ready_.get());
     tail = tail_.load(std::memory_order_acquire);
     if (head == tail) {
+      const std::size_t direct = TakeDirect(out, head);
+      if (direct != 0) return direct;
+      tail = tail_.load(std::memory_order_acquire);
+    }
+    if (head == tail) {
       // The end stays announced until the line has seen it.
       if (ended_.load(std::memory_order_acquire)) Signal();
       return 0;
@@ -93,6 +109,46 @@ std::size_t ReadAhead::Take(std::span<std::uint8_t> out) {
     Drain(ready_.get());
     if (tail_.load(std::memory_order_acquire) != head + n || ended_.load()) Signal();
   }
+  return n;
+}
+
+bool ReadAhead::BeginRead() {
+  bool idle = false;
+  return reading_.compare_exchange_strong(idle, true, std::memory_order_acq_rel);
+}
+
+int ReadAhead::DirectFd() const {
+  if (peer_absent_.load(std::memory_order_acquire) || ended_.load(std::memory_order_acquire)) {
+    return -1;
+  }
+  if (direct_off_ && tail_.load(std::memory_order_acquire) == direct_off_tail_) return -1;
+  return fd_;
+}
+
+std::size_t ReadAhead::TakeDirect(std::span<std::uint8_t> out, std::size_t head) {
+  if (DirectFd() < 0) return 0;
+  direct_off_ = false;
+  if (!BeginRead()) {
+    // The thread is reading: its bytes come first, and are published in a
+    // moment.
+    for (int i = 0; i < kReadSpins && reading_.load(std::memory_order_acquire); ++i) Pause();
+    return 0;
+  }
+  std::size_t n = 0;
+  // Bytes the thread published before giving up the read come first.
+  if (tail_.load(std::memory_order_acquire) == head) {
+    const ssize_t got = ::read(fd_, out.data(), out.size());
+    if (got > 0) {
+      n = static_cast<std::size_t>(got);
+    } else if (got == 0 || !TransientError(errno)) {
+      // An end, a hang-up or a reset: the thread, which sees it too, says
+      // what it means. Reading on here would only race it for the flag.
+      if (got < 0) direct_error_.store(errno, std::memory_order_release);
+      direct_off_ = true;
+      direct_off_tail_ = head;
+    }
+  }
+  EndRead();
   return n;
 }
 
@@ -163,15 +219,23 @@ void ReadAhead::Run() {
       if (!WaitForPeer()) return;
       continue;
     }
+    if (!BeginRead()) {
+      // The system is reading it directly.
+      sched_yield();
+      continue;
+    }
     const std::size_t at = tail % kSize;
     const ssize_t n = ::read(fd_, data_.get() + at, std::min(room, kSize - at));
+    const int read_error = n < 0 ? errno : 0;
+    if (n > 0) tail_.store(tail + static_cast<std::size_t>(n), std::memory_order_release);
+    EndRead();
     if (n > 0) {
-      tail_.store(tail + static_cast<std::size_t>(n), std::memory_order_release);
       Signal();
-    } else if (n < 0 && watched && errno == EIO) {
+    } else if (n < 0 && watched && read_error == EIO) {
       if (!WaitForPeer()) return;
-    } else if (n == 0 || !TransientError(errno)) {
-      error = n == 0 ? 0 : errno;
+    } else if (n == 0 || !TransientError(read_error)) {
+      // A reset seen first by a direct read reads as an end of file now.
+      error = n == 0 ? direct_error_.load(std::memory_order_acquire) : read_error;
       break;
     }
   }

@@ -5,6 +5,11 @@
 // their order and nothing is dropped: when the buffer is full the thread
 // waits until the system has taken some. The emulated machine stays single
 // threaded; only this buffer is shared.
+//
+// A system that sleeps until input comes may wait on the descriptor itself
+// (DirectFd) and read it in Take when nothing is buffered: the answer it
+// waits for then costs one wake-up, its own, not the thread's and then its
+// own. One read at a time, by either side, keeps the bytes in order.
 #pragma once
 
 #include <atomic>
@@ -36,6 +41,7 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
 
   // Copies what has arrived, oldest first; 0 when nothing has. Never waits.
+  // With nothing buffered it reads the descriptor itself (see DirectFd).
   std::size_t Take(std::span<std::uint8_t> out);
   // The far side is gone (end of file, a hung-up pty, a reset connection)
   // and every byte before that was taken.
@@ -52,6 +58,10 @@ class ReadAhead {
   // Readable while bytes wait to be taken or the end has come; Take empties
   // it when it finds nothing.
   int WaitFd() const { return ready_.get(); }
+  // The descriptor, for a wait that Take then reads directly; -1 while the
+  // far side is absent, once it ended, and since a direct read met an end
+  // or a hang-up that the thread has not yet read past.
+  int DirectFd() const;
 
  private:
   void Run();
@@ -61,6 +71,11 @@ class ReadAhead {
   // Waits until the buffer has room; false when told to stop.
   bool WaitForRoom();
   void Signal() const;
+  // Take's own read, with nothing buffered at head: what it read into out.
+  std::size_t TakeDirect(std::span<std::uint8_t> out, std::size_t head);
+  // Who reads the descriptor now: the thread or Take, never both.
+  bool BeginRead();
+  void EndRead() { reading_.store(false, std::memory_order_release); }
 
   int fd_;
   UniqueFd ready_;  // eventfd: data or the end is there
@@ -75,6 +90,15 @@ class ReadAhead {
   std::atomic<bool> peer_absent_{false};
   std::atomic<bool> waiting_for_room_{false};
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> reading_{false};
+  // A direct read's error, which a later read may no longer show (a reset
+  // connection reads as an end of file after it).
+  std::atomic<int> direct_error_{0};
+  // The system's side only: direct reads stopped at this tail, after one
+  // met an end or a hang-up, which stays readable; the thread's verdict is
+  // waited for on WaitFd, and they resume once the thread has read on.
+  bool direct_off_ = false;
+  std::size_t direct_off_tail_ = 0;
   std::mutex mutex_;
   std::condition_variable room_;
   std::thread thread_;

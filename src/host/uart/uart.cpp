@@ -316,8 +316,15 @@ void Uart::AddWaits(WaitSet& set) {
   if (!wire_ && receive_polled_ && rx_count_ == 0 && !input_.empty()) set.WakeAt(0);
   receive_polled_ = false;
   bool open = !line_.Closed();
+  // What waits for a line with a descriptor is written before the sleep: a
+  // wait that only the line's room would end costs a turn of its own.
+  if (open && !output_.empty() && line_.WaitFd() >= 0) {
+    FlushToLine();
+    UpdateInterrupt();
+  }
   if (open && !input_.full()) {
     set.Add(line_.ReadWaitFd(), POLLIN);
+    set.Add(line_.InputFd(), POLLIN);
     set.WakeAt(line_.WakeAt());
   }
   if (open && !output_.empty()) {

@@ -68,9 +68,12 @@ inline PumpOutcome Pump(Line& line, Flow& line_flow, int peer, Flow* peer_flow,
       outcome.line_closed = true;
       return outcome;
     }
-    pollfd fds[3] = {};
+    pollfd fds[4] = {};
     int count = 0;
+    // What the idle wait sleeps on for input: the reader's signal and the
+    // descriptor itself.
     fds[count++] = pollfd{line.ReadWaitFd(), POLLIN, 0};
+    fds[count++] = pollfd{line.InputFd(), POLLIN, 0};
     if (line_flow.sent < line_flow.out.size()) fds[count++] = pollfd{line.WaitFd(), POLLOUT, 0};
     if (peer >= 0) {
       short peer_events = POLLIN;
@@ -123,8 +126,8 @@ inline DrainOutcome DrainUntilClosed(Line& line, std::size_t max_wakeups = 10'00
       return outcome;
     }
     if (n > 0) continue;
-    pollfd fd{line.ReadWaitFd(), POLLIN, 0};
-    if (poll(&fd, 1, idle_limit_ms) == 0) return outcome;
+    pollfd fds[2] = {{line.ReadWaitFd(), POLLIN, 0}, {line.InputFd(), POLLIN, 0}};
+    if (poll(fds, 2, idle_limit_ms) == 0) return outcome;
     ++outcome.wakeups;
   }
   return outcome;

@@ -28,9 +28,11 @@ UniqueFd OpenSlave(const std::string& path) {
   return fd;
 }
 
+// Whether the idle wait would wake: the reader's signal or the descriptor
+// that Read may read itself.
 bool Readable(const Line& line) {
-  pollfd fd{line.ReadWaitFd(), POLLIN, 0};
-  return poll(&fd, 1, 0) == 1;
+  pollfd fds[2] = {{line.ReadWaitFd(), POLLIN, 0}, {line.InputFd(), POLLIN, 0}};
+  return poll(fds, 2, 0) > 0;
 }
 
 TEST(PtyLine, AProgramOnTheSlaveTalksToTheLine) {

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +92,38 @@ TEST(ReadAhead, AFullBufferHoldsTheReaderBackWithoutLoss) {
   EXPECT_TRUE(got == text);
 }
 
+// The idle wait sleeps on the descriptor too, and Take then reads it itself
+// while the thread may be reading it as well: bytes written in small pieces
+// with pauses between, so that both win often, still come whole and in
+// order.
+TEST(ReadAhead, AWaiterThatReadsTheDescriptorItselfKeepsTheOrder) {
+  Pipe pipe;
+  ReadAhead ahead(pipe.read_end.get());
+  EXPECT_EQ(ahead.DirectFd(), pipe.read_end.get());
+  const std::string text = Pattern(300'000);
+  std::thread writer([&] {
+    std::size_t at = 0;
+    for (std::size_t piece = 1; at < text.size(); piece = piece % 97 + 1) {
+      const std::size_t n = std::min(piece, text.size() - at);
+      pipe.Write(text.substr(at, n));
+      at += n;
+      if (piece % 5 == 0) std::this_thread::yield();
+    }
+  });
+  std::string got;
+  std::vector<std::uint8_t> buffer(4096);
+  while (got.size() < text.size()) {
+    const std::size_t n = ahead.Take(buffer);
+    got.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    if (n != 0) continue;
+    pollfd fds[2] = {{ahead.WaitFd(), POLLIN, 0}, {ahead.DirectFd(), POLLIN, 0}};
+    if (poll(fds, 2, 10'000) == 0) break;
+  }
+  writer.join();
+  EXPECT_EQ(got.size(), text.size());
+  EXPECT_TRUE(got == text);
+}
+
 TEST(ReadAhead, TheEndComesAfterTheLastByte) {
   Pipe pipe;
   ReadAhead ahead(pipe.read_end.get());
@@ -103,6 +136,29 @@ TEST(ReadAhead, TheEndComesAfterTheLastByte) {
   std::uint8_t buffer[4];
   EXPECT_EQ(ahead.Take(buffer), 0u);
   EXPECT_TRUE(Signalled(ahead, 0));  // the end stays announced
+  // The descriptor, readable for ever now, is no longer waited on.
+  EXPECT_EQ(ahead.DirectFd(), -1);
+}
+
+// A direct read that meets the end leaves the verdict to the thread, and the
+// wait on the descriptor stops at once rather than waking on it again.
+TEST(ReadAhead, AnEndMetByADirectReadIsToldOnce) {
+  for (int round = 0; round < 20; ++round) {
+    Pipe pipe;
+    ReadAhead ahead(pipe.read_end.get());
+    pipe.write_end.Reset();
+    std::uint8_t buffer[8];
+    int wakes = 0;
+    while (!ahead.Ended() && wakes < 1000) {
+      EXPECT_EQ(ahead.Take(buffer), 0u);
+      pollfd fds[2] = {{ahead.WaitFd(), POLLIN, 0}, {ahead.DirectFd(), POLLIN, 0}};
+      if (poll(fds, 2, 10'000) == 0) break;
+      ++wakes;
+    }
+    EXPECT_TRUE(ahead.Ended());
+    EXPECT_EQ(ahead.EndError(), 0);
+    EXPECT_LT(wakes, 50);
+  }
 }
 
 // Destroyed while its reader waits for input, and once it has filled the

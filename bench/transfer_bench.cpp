@@ -12,7 +12,9 @@
 // out the peers' start-up ("data_seconds"), and from that byte to the last
 // growth of the received file, leaving out the end of the batch as well
 // ("file_seconds"); the ratios to the baseline, the longest stall of the received
-// file, and on the paced line the efficiency (bytes / 11520) / seconds.
+// file, and on the paced line the efficiency (bytes / 11520) / seconds. The
+// three pairs run round by round, and each ratio is the median of a kvt
+// run's ratio to the baseline run of its own round.
 // Flags of its own, before Google Benchmark's: --kvt=PATH, --relay=PATH
 // (default: beside this program), --fast_reps=N (3), --paced_reps=N (1).
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,11 +85,15 @@ std::function<int()> Kvt(const Config& c, const std::string& dir, const std::str
 }
 
 enum class Pair { kBaseline, kKvtReceives, kKvtSends };
+constexpr int kPairs = 3;
 
 struct Row {
   double seconds = 0, data_seconds = 0, file_seconds = 0, stall = 0;
   int ok = 0, runs = 0;
   std::string flags;
+  // Against the baseline run of the same round: the medians of the
+  // round-by-round ratios.
+  double ratio = 0, data_ratio = 0, file_ratio = 0;
 };
 
 double Median(std::vector<double> v) {
@@ -107,76 +114,109 @@ std::string MakeSource(const std::string& dir, const std::string& name, std::siz
   return path;
 }
 
-// The runs of one pair of peers: the median times and the worst stall of
-// the runs that succeeded.
-Row Measure(const Config& c, const Protocol& p, Pair pair, bool paced, std::size_t bytes) {
-  std::string name = paced ? "r100k.bin" : "r10m.bin";
-  std::string source = MakeSource(c.work + "/src", name, bytes);
-  Row row;
-  std::vector<double> secs, data, file;
-  int reps = paced ? c.paced_reps : c.fast_reps;
-  for (int rep = 0; rep < reps; ++rep) {
-    std::string run = c.work + "/run";
-    fs::remove_all(run);
-    std::string send_dir = run + "/send", recv_dir = run + "/recv";
-    fs::create_directories(send_dir);
-    fs::create_directories(recv_dir);
-    fs::create_hard_link(source, fs::path(send_dir) / name);
-    std::string a = run + "/ttyA", b = run + "/ttyB";
-    Side sender{send_dir, {}}, receiver{recv_dir, {}};
-    std::string op = " \"";
-    op.append(name).append(",").append(std::to_string(p.number)).append("\"");
-    if (pair == Pair::kKvtSends) {
-      sender.body = Kvt(c, send_dir, a, "BINUP" + op);
-    } else {
-      std::vector<std::string> argv = p.lrzsz_send;
-      argv.push_back(name);
-      sender.body = OnLine(a, argv);
-    }
-    if (pair == Pair::kKvtReceives) {
-      receiver.body = Kvt(c, recv_dir, b, "BINDN" + op);
-    } else if (p.lrzsz_receive.empty()) {
-      receiver.body = [b, recv_dir] { return YmodemGReceiver::Run(b, recv_dir) ? 0 : 1; };
-    } else {
-      std::vector<std::string> argv = p.lrzsz_receive;
-      if (argv[0] == "rx") argv.push_back(name);
-      receiver.body = OnLine(b, argv);
-    }
-    double timeout = paced ? 120 : 300;
-    Outcome o = RunTransfer(c.relay, run, paced ? kUartRate : 0, sender, receiver, source,
-                            (fs::path(recv_dir) / name).string(), timeout);
-    ++row.runs;
-    row.flags += o.flags;
-    if (!o.ok) {
-      std::fprintf(stderr, "%s %s run %d failed: %s\n%s\n", p.key,
-                   pair == Pair::kBaseline ? "baseline" : "kvt", rep, o.flags.c_str(),
-                   ReadAll(run + "/peers.log").substr(0, 2000).c_str());
-      continue;
-    }
-    ++row.ok;
-    secs.push_back(o.seconds);
-    data.push_back(o.data_seconds);
-    file.push_back(o.file_seconds);
-    row.stall = std::max(row.stall, o.stall);
-  }
-  row.seconds = Median(secs);
-  row.data_seconds = Median(data);
-  row.file_seconds = Median(file);
-  return row;
+const char* PairName(Pair pair) {
+  return pair == Pair::kBaseline      ? "baseline"
+         : pair == Pair::kKvtReceives ? "kvt-receives"
+                                      : "kvt-sends";
 }
 
-void Report(benchmark::State& state, const Row& row, const Row* baseline, bool paced,
-            std::size_t bytes) {
+// One transfer between one pair of peers.
+Outcome RunOnce(const Config& c, const Protocol& p, Pair pair, bool paced, std::size_t bytes,
+                int rep) {
+  std::string name = paced ? "r100k.bin" : "r10m.bin";
+  std::string source = MakeSource(c.work + "/src", name, bytes);
+  std::string run = c.work + "/run";
+  fs::remove_all(run);
+  std::string send_dir = run + "/send", recv_dir = run + "/recv";
+  fs::create_directories(send_dir);
+  fs::create_directories(recv_dir);
+  fs::create_hard_link(source, fs::path(send_dir) / name);
+  std::string a = run + "/ttyA", b = run + "/ttyB";
+  Side sender{send_dir, {}}, receiver{recv_dir, {}};
+  std::string op = " \"";
+  op.append(name).append(",").append(std::to_string(p.number)).append("\"");
+  if (pair == Pair::kKvtSends) {
+    sender.body = Kvt(c, send_dir, a, "BINUP" + op);
+  } else {
+    std::vector<std::string> argv = p.lrzsz_send;
+    argv.push_back(name);
+    sender.body = OnLine(a, argv);
+  }
+  if (pair == Pair::kKvtReceives) {
+    receiver.body = Kvt(c, recv_dir, b, "BINDN" + op);
+  } else if (p.lrzsz_receive.empty()) {
+    receiver.body = [b, recv_dir] { return YmodemGReceiver::Run(b, recv_dir) ? 0 : 1; };
+  } else {
+    std::vector<std::string> argv = p.lrzsz_receive;
+    if (argv[0] == "rx") argv.push_back(name);
+    receiver.body = OnLine(b, argv);
+  }
+  double timeout = paced ? 120 : 300;
+  Outcome o = RunTransfer(c.relay, run, paced ? kUartRate : 0, sender, receiver, source,
+                          (fs::path(recv_dir) / name).string(), timeout);
+  if (!o.ok) {
+    std::fprintf(stderr, "%s %s run %d failed: %s\n%s\n", p.key, PairName(pair), rep,
+                 o.flags.c_str(), ReadAll(run + "/peers.log").substr(0, 2000).c_str());
+  }
+  return o;
+}
+
+// The runs of a protocol, round by round: each round runs the three pairs
+// back to back, in an order that turns from round to round, so that a
+// machine that gets faster or slower over the minutes weighs on all three
+// alike; each kvt run is compared with the baseline run of its own round.
+std::array<Row, kPairs> MeasureRounds(const Config& c, const Protocol& p, bool paced,
+                                      std::size_t bytes) {
+  std::array<Row, kPairs> rows;
+  std::array<std::vector<double>, kPairs> secs, data, file, ratio, data_ratio, file_ratio;
+  const int reps = paced ? c.paced_reps : c.fast_reps;
+  for (int rep = 0; rep < reps; ++rep) {
+    std::array<Outcome, kPairs> round;
+    for (int k = 0; k < kPairs; ++k) {
+      const int i = (k + rep) % kPairs;
+      round[static_cast<std::size_t>(i)] = RunOnce(c, p, static_cast<Pair>(i), paced, bytes, rep);
+    }
+    for (std::size_t i = 0; i < kPairs; ++i) {
+      const Outcome& o = round[i];
+      Row& row = rows[i];
+      ++row.runs;
+      row.flags += o.flags;
+      if (!o.ok) continue;
+      ++row.ok;
+      secs[i].push_back(o.seconds);
+      data[i].push_back(o.data_seconds);
+      file[i].push_back(o.file_seconds);
+      row.stall = std::max(row.stall, o.stall);
+      const Outcome& base = round[0];
+      if (base.ok && base.seconds > 0 && base.data_seconds > 0 && base.file_seconds > 0) {
+        ratio[i].push_back(o.seconds / base.seconds);
+        data_ratio[i].push_back(o.data_seconds / base.data_seconds);
+        file_ratio[i].push_back(o.file_seconds / base.file_seconds);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < kPairs; ++i) {
+    rows[i].seconds = Median(secs[i]);
+    rows[i].data_seconds = Median(data[i]);
+    rows[i].file_seconds = Median(file[i]);
+    rows[i].ratio = Median(ratio[i]);
+    rows[i].data_ratio = Median(data_ratio[i]);
+    rows[i].file_ratio = Median(file_ratio[i]);
+  }
+  return rows;
+}
+
+void Report(benchmark::State& state, const Row& row, bool paced, std::size_t bytes) {
   state.counters["seconds"] = row.seconds;
   state.counters["data_seconds"] = row.data_seconds;
   state.counters["file_seconds"] = row.file_seconds;
   state.counters["stall_ms"] = row.stall * 1000;
   state.counters["ok_runs"] = row.ok;
   state.counters["runs"] = row.runs;
-  if (baseline != nullptr && baseline->seconds > 0 && row.seconds > 0) {
-    state.counters["ratio"] = row.seconds / baseline->seconds;
-    state.counters["data_ratio"] = row.data_seconds / baseline->data_seconds;
-    state.counters["file_ratio"] = row.file_seconds / baseline->file_seconds;
+  if (row.ratio > 0) {
+    state.counters["ratio"] = row.ratio;
+    state.counters["data_ratio"] = row.data_ratio;
+    state.counters["file_ratio"] = row.file_ratio;
   }
   if (paced && row.seconds > 0) {
     double ideal = static_cast<double>(bytes) / kUartRate;
@@ -187,23 +227,23 @@ void Report(benchmark::State& state, const Row& row, const Row* baseline, bool p
   if (row.ok < row.runs) state.SkipWithError(("failed runs: " + row.flags).c_str());
 }
 
-void Register(const Config& c, std::map<std::string, Row>& baselines) {
+// The first row of a protocol that runs measures all three.
+void Register(const Config& c, std::map<std::string, std::array<Row, kPairs>>& measured) {
   for (bool paced : {false, true}) {
     std::size_t bytes = paced ? 100 * 1024 : 10 * 1024 * 1024;
     for (const Protocol& p : Protocols()) {
       std::string key = std::string(paced ? "paced/" : "fast/") + p.key;
-      for (Pair pair : {Pair::kBaseline, Pair::kKvtReceives, Pair::kKvtSends}) {
-        const char* what = pair == Pair::kBaseline      ? "/baseline"
-                           : pair == Pair::kKvtReceives ? "/kvt-receives"
-                                                        : "/kvt-sends";
+      for (int i = 0; i < kPairs; ++i) {
+        const auto pair = static_cast<Pair>(i);
         benchmark::RegisterBenchmark(
-            (key + what).c_str(),
-            [&c, &baselines, &p, pair, paced, bytes, key](benchmark::State& state) {
-              Row row;
-              for (auto _ : state) row = Measure(c, p, pair, paced, bytes);
-              if (pair == Pair::kBaseline) baselines[key] = row;
-              auto base = baselines.find(key);
-              Report(state, row, base == baselines.end() ? nullptr : &base->second, paced, bytes);
+            (key + "/" + PairName(pair)).c_str(),
+            [&c, &measured, &p, pair, paced, bytes, key](benchmark::State& state) {
+              for (auto _ : state) {
+                if (measured.find(key) == measured.end()) {
+                  measured[key] = MeasureRounds(c, p, paced, bytes);
+                }
+              }
+              Report(state, measured[key][static_cast<std::size_t>(pair)], paced, bytes);
             })
             ->Iterations(1)
             ->Unit(benchmark::kSecond)
@@ -253,8 +293,8 @@ int main(int argc, char** argv) {
   buf.push_back(0);
   if (mkdtemp(buf.data()) == nullptr) return 1;
   config.work = buf.data();
-  std::map<std::string, Row> baselines;
-  Register(config, baselines);
+  std::map<std::string, std::array<Row, kPairs>> measured;
+  Register(config, measured);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

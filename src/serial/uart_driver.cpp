@@ -1,6 +1,7 @@
 #include "serial/uart_driver.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/system.h"
 #include "platform/control_codes.h"
@@ -259,6 +260,23 @@ std::optional<std::uint8_t> ReadReceived(System& sys) {
   --ring.count;
   if (ring.count < kResumePeerBelow && s.peer_stopped) ResumePeer(sys);
   return b;
+}
+
+std::size_t ReadReceivedBytes(System& sys, std::span<std::uint8_t> out) {
+  SerialState& s = sys.serial;
+  ReceiveRing& ring = s.receive_ring;
+  if (ring.count == 0) PollLine(sys);
+  const std::size_t n = std::min<std::size_t>(out.size(), ring.count);
+  const std::size_t first = std::min<std::size_t>(n, kReceiveRingSize - ring.read_index);
+  std::memcpy(out.data(), &ring.data[ring.read_index], first);
+  std::memcpy(out.data() + first, &ring.data[0], n - first);
+  ring.read_index =
+      static_cast<decltype(ring.read_index)>((ring.read_index + n) % kReceiveRingSize);
+  ring.count = static_cast<decltype(ring.count)>(ring.count - n);
+  // Nothing happens between the bytes that a read one at a time would
+  // see: the peer is resumed once, as the first of those reads would.
+  if (n != 0 && ring.count < kResumePeerBelow && s.peer_stopped) ResumePeer(sys);
+  return n;
 }
 
 void QueueTransmit(System& sys, std::uint8_t b) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace kvt::host {
 struct ReceivedRun;
@@ -54,6 +55,10 @@ std::uint8_t FlowModeFor(const LineSettings& ls);
 // The next received byte, or nothing when the receive ring is empty. A
 // receive poll: a line without a wire hands over its next byte here.
 std::optional<std::uint8_t> ReadReceived(System& sys);
+// Up to out.size() received bytes at once, oldest first: what as many
+// ReadReceived calls in a row would give, with one receive poll when the
+// ring is empty. How many.
+std::size_t ReadReceivedBytes(System& sys, std::span<std::uint8_t> out);
 // Appends the byte to the transmit ring unless it is full (then the byte is
 // dropped) and enables the transmitter interrupt.
 void QueueTransmit(System& sys, std::uint8_t b);

@@ -109,6 +109,24 @@ void TakeEot(System& sys, DownloadRun& run) {
   if (fill == 0) TakeFirstByte(sys, run, b);
 }
 
+// Bytes past the first two of a block need only storing: as many as the
+// ring holds, up to the buffer's fill limit, come in one copy. How many (0:
+// nothing arrived); -1 when the next byte is one StoreByte must see.
+int StoreRun(System& sys, DownloadRun& run, int fill_limit, int most) {
+  TransferState& t = sys.transfer;
+  const int fill = t.block_fill;
+  const int room = std::min(fill_limit, kBlockBufferSize) - fill;
+  if (fill < 2 || room <= 0) return -1;
+  const std::size_t n =
+      ReadReceivedBytes(sys, std::span(&t.block_buffer[static_cast<std::size_t>(fill)],
+                                       static_cast<std::size_t>(std::min(room, most))));
+  if (n == 0) return 0;
+  t.block_fill = static_cast<std::uint16_t>(fill + static_cast<int>(n));
+  sys.platform.seconds_timer_a.counter = 0;
+  run.idle_polls = 0;
+  return static_cast<int>(n);
+}
+
 // How many clock ticks the line must stay quiet after an EOT before it
 // counts: longer than any pause within a block, even through adapters that
 // hand bytes over in bursts.
@@ -165,6 +183,12 @@ Turn AdvanceTimer(System& sys, DownloadRun& run) {
 Turn AcknowledgedTurn(System& sys, DownloadRun& run) {
   int taken = 0;
   while (taken < kBytesPerTurn) {
+    const int stored = StoreRun(sys, run, kBlockBufferSize, kBytesPerTurn - taken);
+    if (stored == 0) break;
+    if (stored > 0) {
+      taken += stored;
+      continue;
+    }
     const std::optional<std::uint8_t> got = ReadReceived(sys);
     if (!got) break;
     ++taken;
@@ -192,6 +216,12 @@ Turn StreamingTurn(System& sys, DownloadRun& run) {
       if (run.stage != DownloadStage::kReceiving || t.batch_phase != kBatchData) {
         return Turn::kWorked;
       }
+      continue;
+    }
+    const int stored = StoreRun(sys, run, run.whole_block, kBytesPerTurn - taken);
+    if (stored == 0) break;
+    if (stored > 0) {
+      taken += stored;
       continue;
     }
     const std::optional<std::uint8_t> got = ReadReceived(sys);

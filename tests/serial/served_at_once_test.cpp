@@ -65,11 +65,13 @@ Snapshot Take(SerialRig& rig, const std::string& read) {
 
 // How a step sends a block: one call, or a call per byte.
 enum class Sending { kBlock, kByteByByte };
+// How a step reads: a call per byte, or as many at once as the ring holds.
+enum class Reading { kByteByByte, kAtOnce };
 
 // One step of the shared life, done the same way on a rig but for how a
 // block is sent.
 void Step(SerialRig& rig, std::string& read, int op, unsigned value, const std::string& bytes,
-          Sending sending = Sending::kBlock) {
+          Sending sending = Sending::kBlock, Reading reading = Reading::kByteByByte) {
   switch (op) {
     case 0:
     case 1:
@@ -78,6 +80,16 @@ void Step(SerialRig& rig, std::string& read, int op, unsigned value, const std::
       break;
     case 3:
     case 4:
+      if (reading == Reading::kAtOnce) {
+        // value reads: each byte is one, and so is a look that finds none.
+        std::vector<std::uint8_t> out(value);
+        for (unsigned i = 0; i < value;) {
+          const std::size_t n = ReadReceivedBytes(rig.sys, std::span(out).first(value - i));
+          read.append(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+          i += n == 0 ? 1 : static_cast<unsigned>(n);
+        }
+        break;
+      }
       for (unsigned i = 0; i < value; ++i) {
         if (std::optional<std::uint8_t> b = ReadReceived(rig.sys))
           read.push_back(static_cast<char>(*b));
@@ -160,6 +172,36 @@ TEST(UartReceivedRun, ServesARowOfInterruptsAsTheHandlerWouldOneByOne) {
   EXPECT_GT(held, 0);
   EXPECT_GT(full, 0);
   EXPECT_GT(stalled, 0);
+}
+
+// Reading the ring many bytes at once takes what as many reads one by one
+// would, with the same flow control decisions (the resume below the
+// threshold) and the same polls of the line.
+TEST(ReadReceivedBytes, TakesWhatAsManyReadsOneByOneWould) {
+  int resumed = 0;
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    SerialRig at_once;
+    SerialRig one_by_one;
+    std::mt19937 random(seed);
+    std::string read_at_once, read_one_by_one;
+    for (int step = 0; step < 300; ++step) {
+      const int op = static_cast<int>(random() % 10);
+      const unsigned value = random() % 1200;
+      std::string bytes(1 + random() % 900, '\0');
+      for (char& c : bytes) {
+        const unsigned r = random() % 64;
+        c = static_cast<char>(r == 0 ? 0x11 : r == 1 ? 0x13 : 'a' + r % 26);
+      }
+      const bool was_stopped = at_once.sys.serial.peer_stopped != 0;
+      Step(at_once, read_at_once, op, value, bytes, Sending::kBlock, Reading::kAtOnce);
+      Step(one_by_one, read_one_by_one, op, value, bytes, Sending::kBlock, Reading::kByteByByte);
+      ASSERT_TRUE(Take(at_once, read_at_once) == Take(one_by_one, read_one_by_one))
+          << "step " << step << " op " << op;
+      resumed += was_stopped && (op == 3 || op == 4) && at_once.sys.serial.peer_stopped == 0;
+    }
+  }
+  EXPECT_GT(resumed, 0);
 }
 
 TEST(SendRawBytes, SendsABlockAsOneSendRawBytePerByteWould) {

@@ -14,7 +14,10 @@
 // ("file_seconds"); the ratios to the baseline, the longest stall of the received
 // file, and on the paced line the efficiency (bytes / 11520) / seconds. The
 // three pairs run round by round, and each ratio is the median of a kvt
-// run's ratio to the baseline run of its own round.
+// run's ratio to the baseline run of its own round. On the paced line,
+// "steady_efficiency" is the pace while the received file grew from a
+// tenth of its size to nine tenths, over 11520 bytes/s: what the peers
+// keep up between the start and the end, where their own pauses weigh.
 // Flags of its own, before Google Benchmark's: --kvt=PATH, --relay=PATH
 // (default: beside this program), --fast_reps=N (3), --paced_reps=N (1).
 #include <benchmark/benchmark.h>
@@ -88,7 +91,7 @@ enum class Pair { kBaseline, kKvtReceives, kKvtSends };
 constexpr int kPairs = 3;
 
 struct Row {
-  double seconds = 0, data_seconds = 0, file_seconds = 0, stall = 0;
+  double seconds = 0, data_seconds = 0, file_seconds = 0, stall = 0, steady_rate = 0;
   int ok = 0, runs = 0;
   std::string flags;
   // Against the baseline run of the same round: the medians of the
@@ -168,7 +171,7 @@ Outcome RunOnce(const Config& c, const Protocol& p, Pair pair, bool paced, std::
 std::array<Row, kPairs> MeasureRounds(const Config& c, const Protocol& p, bool paced,
                                       std::size_t bytes) {
   std::array<Row, kPairs> rows;
-  std::array<std::vector<double>, kPairs> secs, data, file, ratio, data_ratio, file_ratio;
+  std::array<std::vector<double>, kPairs> secs, data, file, steady, ratio, data_ratio, file_ratio;
   const int reps = paced ? c.paced_reps : c.fast_reps;
   for (int rep = 0; rep < reps; ++rep) {
     std::array<Outcome, kPairs> round;
@@ -186,6 +189,7 @@ std::array<Row, kPairs> MeasureRounds(const Config& c, const Protocol& p, bool p
       secs[i].push_back(o.seconds);
       data[i].push_back(o.data_seconds);
       file[i].push_back(o.file_seconds);
+      if (o.steady_rate > 0) steady[i].push_back(o.steady_rate);
       row.stall = std::max(row.stall, o.stall);
       const Outcome& base = round[0];
       if (base.ok && base.seconds > 0 && base.data_seconds > 0 && base.file_seconds > 0) {
@@ -199,6 +203,7 @@ std::array<Row, kPairs> MeasureRounds(const Config& c, const Protocol& p, bool p
     rows[i].seconds = Median(secs[i]);
     rows[i].data_seconds = Median(data[i]);
     rows[i].file_seconds = Median(file[i]);
+    rows[i].steady_rate = Median(steady[i]);
     rows[i].ratio = Median(ratio[i]);
     rows[i].data_ratio = Median(data_ratio[i]);
     rows[i].file_ratio = Median(file_ratio[i]);
@@ -223,6 +228,7 @@ void Report(benchmark::State& state, const Row& row, bool paced, std::size_t byt
     state.counters["efficiency"] = ideal / row.seconds;
     state.counters["data_efficiency"] = ideal / row.data_seconds;
     state.counters["file_efficiency"] = ideal / row.file_seconds;
+    state.counters["steady_efficiency"] = row.steady_rate / kUartRate;
   }
   if (row.ok < row.runs) state.SkipWithError(("failed runs: " + row.flags).c_str());
 }

@@ -143,6 +143,10 @@ struct Outcome {
   double data_seconds = 0;  // sender's first byte on the line to the end
   double file_seconds = 0;  // sender's first byte to the file's last growth
   double stall = 0;         // longest time the received file did not grow
+  // Bytes per second while the received file grew from a tenth of the
+  // source's size to nine tenths: the sustained pace, without the start
+  // and the end, where the peers' own pauses and buffering weigh.
+  double steady_rate = 0;
   std::string flags;
 };
 
@@ -167,6 +171,9 @@ inline Outcome RunTransfer(const std::string& relay_bin, const std::string& work
   long long last_size = 0;
   Clock::time_point last_growth = t0;
   bool grew = false;
+  const long long source_size = FileBytes(source);
+  long long low_size = -1, high_size = -1;
+  Clock::time_point low_at, high_at;
   while (!ended[0] || !ended[1]) {
     Clock::time_point now = Clock::now();
     for (int s = 0; s < 2; ++s) {
@@ -181,6 +188,14 @@ inline Outcome RunTransfer(const std::string& relay_bin, const std::string& work
       grew = true;
       last_size = size;
       last_growth = now;
+      if (low_size < 0 && size * 10 >= source_size) {
+        low_size = size;
+        low_at = now;
+      }
+      if (high_size < 0 && size * 10 >= source_size * 9) {
+        high_size = size;
+        high_at = now;
+      }
     }
     for (int s = 0; s < 2; ++s) {
       if (ended[s] && !ended[1 - s] && Since(end[s], now) > kGrace) {
@@ -208,6 +223,9 @@ inline Outcome RunTransfer(const std::string& relay_bin, const std::string& work
     Clock::time_point first{std::chrono::nanoseconds(first_ns)};
     o.data_seconds = Since(first, finish);
     o.file_seconds = Since(first, last_growth);
+  }
+  if (low_size >= 0 && high_size > low_size && high_at > low_at) {
+    o.steady_rate = static_cast<double>(high_size - low_size) / Since(low_at, high_at);
   }
   bool same = SameFile(source, received);
   if (!same) o.flags += "file-differs ";

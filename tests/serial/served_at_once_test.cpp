@@ -63,6 +63,16 @@ Snapshot Take(SerialRig& rig, const std::string& read) {
   return shot;
 }
 
+// Up to most bytes of letters, with an XON or XOFF now and then.
+std::string RandomText(std::mt19937& random, unsigned most) {
+  std::string bytes(1 + random() % most, '\0');
+  for (char& c : bytes) {
+    const unsigned r = random() % 64;
+    c = static_cast<char>(r == 0 ? 0x11 : r == 1 ? 0x13 : 'a' + r % 26);
+  }
+  return bytes;
+}
+
 // How a step sends a block: one call, or a call per byte.
 enum class Sending { kBlock, kByteByByte };
 // How a step reads: a call per byte, or as many at once as the ring holds.
@@ -152,11 +162,7 @@ TEST(UartReceivedRun, ServesARowOfInterruptsAsTheHandlerWouldOneByOne) {
     for (int step = 0; step < 400; ++step) {
       const int op = static_cast<int>(random() % 10);
       const unsigned value = random() % 1200;
-      std::string bytes(1 + random() % 700, '\0');
-      for (char& c : bytes) {
-        const unsigned r = random() % 64;
-        c = static_cast<char>(r == 0 ? 0x11 : r == 1 ? 0x13 : 'a' + r % 26);
-      }
+      const std::string bytes = RandomText(random, 700);
       Step(rows, read_rows, op, value, bytes);
       Step(single, read_single, op, value, bytes);
       ASSERT_TRUE(Take(rows, read_rows) == Take(single, read_single))
@@ -188,11 +194,7 @@ TEST(ReadReceivedBytes, TakesWhatAsManyReadsOneByOneWould) {
     for (int step = 0; step < 300; ++step) {
       const int op = static_cast<int>(random() % 10);
       const unsigned value = random() % 1200;
-      std::string bytes(1 + random() % 900, '\0');
-      for (char& c : bytes) {
-        const unsigned r = random() % 64;
-        c = static_cast<char>(r == 0 ? 0x11 : r == 1 ? 0x13 : 'a' + r % 26);
-      }
+      const std::string bytes = RandomText(random, 900);
       const bool was_stopped = at_once.sys.serial.peer_stopped != 0;
       Step(at_once, read_at_once, op, value, bytes, Sending::kBlock, Reading::kAtOnce);
       Step(one_by_one, read_one_by_one, op, value, bytes, Sending::kBlock, Reading::kByteByByte);

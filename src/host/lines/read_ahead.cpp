@@ -200,7 +200,17 @@ bool ReadAhead::WaitForPeer() {
 
 void ReadAhead::Run() {
   int error = 0;
+  const bool watched = opens_.valid();
   for (;;) {
+    if (watched && peer_absent_.load(std::memory_order_relaxed)) {
+      // Absent at the first look, before this thread ran: a program that
+      // opened the slave since is there, whether or not it sends.
+      pollfd master{fd_, 0, 0};
+      if (::poll(&master, 1, 0) >= 0 && (master.revents & POLLHUP) == 0) {
+        peer_absent_.store(false, std::memory_order_release);
+        Signal();
+      }
+    }
     const std::size_t tail = tail_.load(std::memory_order_relaxed);
     const std::size_t room = kSize - (tail - head_.load(std::memory_order_acquire));
     if (room == 0) {
@@ -214,7 +224,6 @@ void ReadAhead::Run() {
     }
     if (fds[1].revents != 0) return;
     // A hung-up slave with nothing left to read: nobody is there for now.
-    const bool watched = opens_.valid();
     if (watched && (fds[0].revents & (POLLHUP | POLLIN)) == POLLHUP) {
       if (!WaitForPeer()) return;
       continue;

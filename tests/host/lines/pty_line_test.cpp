@@ -116,6 +116,20 @@ TEST(PtyLine, ANewPtyIsWithoutPeerFromTheFirstLook) {
   }
 }
 
+// A program that opens the slave at once, before the reader's first look,
+// and sends nothing: it is there all the same. Were it taken for absent,
+// the line's end would not wait for it to read what was sent.
+TEST(PtyLine, AProgramThatOpensTheSlaveAtOnceIsThereWithoutSendingAnything) {
+  for (int i = 0; i < 50; ++i) {
+    OpenResult result = PtyLine::Open();
+    ASSERT_TRUE(result.line) << result.error;
+    auto& line = static_cast<PtyLine&>(*result.line);
+    UniqueFd peer = OpenSlave(line.slave_path());
+    ASSERT_TRUE(peer.valid());
+    ASSERT_TRUE(AbsenceBecomes(line, false)) << "pty " << i;
+  }
+}
+
 TEST(PtyLine, TheFormatIsVisibleToTheProgramOnTheSlave) {
   OpenResult result = PtyLine::Open();
   ASSERT_TRUE(result.line) << result.error;

@@ -203,13 +203,11 @@ void ReadAhead::Run() {
   const bool watched = opens_.valid();
   for (;;) {
     if (watched && peer_absent_.load(std::memory_order_relaxed)) {
-      // Absent at the first look, before this thread ran: a program that
-      // opened the slave since is there, whether or not it sends.
-      pollfd master{fd_, 0, 0};
-      if (::poll(&master, 1, 0) >= 0 && (master.revents & POLLHUP) == 0) {
-        peer_absent_.store(false, std::memory_order_release);
-        Signal();
-      }
+      // Absent at the first look, before this thread ran. A program may
+      // open the slave at any moment from then on and send nothing: only
+      // the wait on the opens sees every one of them.
+      if (!WaitForPeer()) return;
+      continue;
     }
     const std::size_t tail = tail_.load(std::memory_order_relaxed);
     const std::size_t room = kSize - (tail - head_.load(std::memory_order_acquire));

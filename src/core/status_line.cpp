@@ -291,6 +291,13 @@ void RefreshStatus(System& sys) {
   if (sys.host.status != nullptr) sys.host.status->SetStatusLine({s.shown.data(), size});
 }
 
+void ShowUserNotice(System& sys, std::string_view text) {
+  std::array<char, 512> buffer;
+  TextBuilder shown(buffer);
+  shown.PutOutside(text, kMaxStatusLineColumns);
+  ShowNotice(sys, LineNotice::kMessage, shown.text());
+}
+
 bool LineRefusesKey(System& sys) {
   sys.status_line.key_since_look = true;
   if (sys.status_line.notice != LineNotice::kNone) ShowNotice(sys, LineNotice::kNone, {});

@@ -12,6 +12,8 @@
 // may have changed what the status line shows) or the line has just closed.
 #pragma once
 
+#include <string_view>
+
 namespace kvt {
 
 struct System;
@@ -32,5 +34,11 @@ void RefreshStatus(System& sys);
 // be sent on a line whose far side has ended; the caller beeps instead of
 // sending it. Menus, hot keys and editors take their keys as ever.
 bool LineRefusesKey(System& sys);
+
+// A notice of the system's own, such as a transfer's outcome or a save that
+// failed: on the status line, or over row 25 without one, until the next
+// key. UTF-8; a control character or a byte that is no character shows as
+// "?".
+void ShowUserNotice(System& sys, std::string_view text);
 
 }  // namespace kvt

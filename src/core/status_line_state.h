@@ -17,8 +17,9 @@ namespace kvt {
 // pty that nobody holds open on its other side (still usable).
 enum class LineState : std::uint8_t { kOpen, kClosed, kPeerAbsent };
 
-// Which notice about the line stands, if any.
-enum class LineNotice : std::uint8_t { kNone, kClosed, kPeerAbsent };
+// Which notice stands, if any: one about the line, or one of the system's
+// own (a transfer's outcome, a save that failed).
+enum class LineNotice : std::uint8_t { kNone, kClosed, kPeerAbsent, kMessage };
 
 struct StatusLineState {
   // Bytes of the status line's text: up to 240 columns of UTF-8, a

@@ -38,6 +38,21 @@ int FileCreate(System& sys, int slot, const std::uint8_t* name, std::uint8_t att
   return RecordFileResult(sys, r.code);
 }
 
+int FileCreateNew(System& sys, int slot, const std::uint8_t* name, std::uint8_t attribute) {
+  if (!ValidSlot(slot)) return RecordFileResult(sys, host::kDosInvalidHandle);
+  host::DosResult<std::uint16_t> r = Dos(sys).CreateNew(NameOf(name), attribute);
+  if (r.ok()) sys.platform.file_slots[slot] = r.value;
+  return RecordFileResult(sys, r.code);
+}
+
+int FileCreateUnique(System& sys, int slot, std::span<const std::uint8_t> directory,
+                     std::span<std::uint8_t, host::kUniqueNameSize> name) {
+  if (!ValidSlot(slot)) return RecordFileResult(sys, host::kDosInvalidHandle);
+  host::DosResult<std::uint16_t> r = Dos(sys).CreateUnique(directory, name);
+  if (r.ok()) sys.platform.file_slots[slot] = r.value;
+  return RecordFileResult(sys, r.code);
+}
+
 int FileOpen(System& sys, int slot, const std::uint8_t* name, std::uint8_t access) {
   if (!ValidSlot(slot)) return RecordFileResult(sys, host::kDosInvalidHandle);
   host::DosResult<std::uint16_t> r = Dos(sys).Open(NameOf(name), access);
@@ -101,6 +116,20 @@ int FileDelete(System& sys, const std::uint8_t* name) {
 
 int FileRename(System& sys, const std::uint8_t* from, const std::uint8_t* to) {
   return RecordFileResult(sys, Dos(sys).Rename(NameOf(from), NameOf(to)).code);
+}
+
+int FileReplace(System& sys, const std::uint8_t* from, const std::uint8_t* to) {
+  return RecordFileResult(sys, Dos(sys).Replace(NameOf(from), NameOf(to)).code);
+}
+
+bool SlotHoldsDiskFile(System& sys, int slot) {
+  if (SlotHandle(sys, slot) == 0) return false;
+  host::DosResult<bool> r = Dos(sys).IsDevice(sys.platform.file_slots[slot]);
+  return r.ok() && !r.value;
+}
+
+std::string_view FileFailureReason(System& sys) {
+  return Dos(sys).LastFailure();
 }
 
 int MakeDirectory(System& sys, const std::uint8_t* name) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "host/dos/dos_services.h"
 
@@ -53,6 +54,14 @@ struct FreeSpaceResult {
 std::uint16_t SlotHandle(System& sys, int slot);
 
 int FileCreate(System& sys, int slot, const std::uint8_t* name, std::uint8_t attribute);
+// Creates the file only when nothing has its name (a link, dangling or not,
+// counts); a link is never followed. DOS code 80 when the name is taken.
+int FileCreateNew(System& sys, int slot, const std::uint8_t* name, std::uint8_t attribute);
+// Creates a file of a new name in the directory (its bytes, empty for the
+// current one, ending in a separator otherwise); the 8.3 name picked goes
+// to `name`, zero-terminated.
+int FileCreateUnique(System& sys, int slot, std::span<const std::uint8_t> directory,
+                     std::span<std::uint8_t, host::kUniqueNameSize> name);
 // access: 0 read, 1 write, 2 read and write.
 int FileOpen(System& sys, int slot, const std::uint8_t* name, std::uint8_t access);
 // On success the slot becomes 0; on failure it keeps its handle.
@@ -66,6 +75,15 @@ FilePosition FileSeek(System& sys, int slot, std::uint8_t method, std::int32_t o
 int FileDelete(System& sys, const std::uint8_t* name);
 // Refuses a target that exists.
 int FileRename(System& sys, const std::uint8_t* from, const std::uint8_t* to);
+// Puts the file `from` in the place of `to` in one step, `to` replaced when
+// it exists (never a directory).
+int FileReplace(System& sys, const std::uint8_t* from, const std::uint8_t* to);
+// True when the slot holds a disk file; false for a device, a FIFO or a
+// socket, and for a slot that holds nothing.
+bool SlotHoldsDiskFile(System& sys, int slot);
+// The host's words for the last file operation that failed or wrote short
+// ("No space left on device"); empty when it gave none.
+std::string_view FileFailureReason(System& sys);
 int MakeDirectory(System& sys, const std::uint8_t* name);
 FileStampResult GetFileStamp(System& sys, int slot);
 int SetFileStamp(System& sys, int slot, host::FileStamp stamp);

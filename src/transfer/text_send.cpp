@@ -22,7 +22,7 @@ namespace kvt {
 
 namespace {
 
-constexpr const char* kUploadTitle = " Text file upload";
+constexpr const char* kTextUploadTitle = " Text file upload";
 constexpr const char* kUploadHint = " S=Pause  ESC=End";
 constexpr std::uint8_t kBarColour = 52;  // black on cyan
 // The window the replies are shown in: rows 2 to 23 counted from 1.
@@ -114,7 +114,7 @@ bool ShowReceived(System& sys) {
 int SendTextFile(System& sys) {
   RestoreScreen(sys);
   SaveScreen(sys);
-  DrawBar(sys, kTitleBarShape, kUploadTitle);
+  DrawBar(sys, kTitleBarShape, kTextUploadTitle);
   DrawBar(sys, kHintBarShape, kUploadHint);
   OpenWindow(sys, kUploadWindow, kWindowTop, kWindowBottom, 0, kScreenColumns - 1, true);
   sys.send_file.display = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "transfer/status_window_state.h"
+#include "transfer/transfer_outcome.h"
 
 namespace kvt {
 
@@ -98,6 +99,9 @@ struct TransferState {
 
   // The status window's memory of what it shows.
   StatusWindowState status_window;
+
+  // How the last transfer ended; a new transfer's start leaves it alone.
+  TransferOutcome outcome;
 
   // Byte 0 is the SOH/STX byte; the data starts at kBlockDataOffset. After a
   // failed transfer it holds the drained text, zero-terminated.

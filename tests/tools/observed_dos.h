@@ -3,7 +3,10 @@
 // are called, while the caller is still inside its work.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "host/dos/posix_dos.h"
@@ -17,10 +20,28 @@ class ObservedDos final : public host::DosServices {
   // Called with the name of each file created, before it is created.
   std::function<void(const std::string& name)> on_create;
   int reads() const { return reads_; }
+  // When set, the disk has room for only this many more bytes: a write past
+  // it is cut short as on a full disk, and the reason says so.
+  std::optional<std::size_t> disk_room;
 
   host::DosResult<std::uint16_t> Create(host::DosName name, std::uint8_t attribute) override {
     if (on_create) on_create(std::string(name.begin(), name.end()));
     return dos_.Create(name, attribute);
+  }
+  host::DosResult<std::uint16_t> CreateNew(host::DosName name, std::uint8_t attribute) override {
+    if (on_create) on_create(std::string(name.begin(), name.end()));
+    return dos_.CreateNew(name, attribute);
+  }
+  host::DosResult<std::uint16_t> CreateUnique(host::DosName directory,
+                                              host::UniqueName name) override {
+    return dos_.CreateUnique(directory, name);
+  }
+  host::DosResult<bool> Replace(host::DosName from, host::DosName to) override {
+    return dos_.Replace(from, to);
+  }
+  host::DosResult<bool> IsDevice(std::uint16_t handle) override { return dos_.IsDevice(handle); }
+  std::string_view LastFailure() const override {
+    return disk_full_ ? std::string_view("No space left on device") : dos_.LastFailure();
   }
   host::DosResult<std::uint16_t> Open(host::DosName name, std::uint8_t access) override {
     return dos_.Open(name, access);
@@ -33,7 +54,12 @@ class ObservedDos final : public host::DosServices {
   }
   host::DosResult<std::uint16_t> Write(std::uint16_t handle,
                                        std::span<const std::uint8_t> data) override {
-    return dos_.Write(handle, data);
+    if (!disk_room || data.empty()) return dos_.Write(handle, data);
+    const std::size_t fits = std::min(*disk_room, data.size());
+    if (fits < data.size()) disk_full_ = true;
+    *disk_room -= fits;
+    if (fits == 0) return {host::kDosOk, 0};
+    return dos_.Write(handle, data.first(fits));
   }
   host::DosResult<std::uint32_t> Seek(std::uint16_t handle, std::uint8_t method,
                                       std::int32_t offset) override {
@@ -78,6 +104,7 @@ class ObservedDos final : public host::DosServices {
  private:
   host::DosServices& dos_;
   int reads_ = 0;
+  bool disk_full_ = false;
 };
 
 }  // namespace kvt::testing

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "host/clock/dos_time.h"
 #include "host/machine/machine.h"
@@ -29,6 +30,7 @@ enum DosCode : std::uint16_t {
   kDosNoMoreFiles = 18,
   kDosSeekError = 25,
   kDosGeneralFailure = 31,
+  kDosFileExists = 80,
 };
 
 // A service result: code 0 and a value, or a DOS error code.
@@ -86,13 +88,24 @@ class DosConsole {
 // Names are Shift-JIS bytes without their terminating zero.
 using DosName = std::span<const std::uint8_t>;
 
+// The name create unique (5Ah) picks: "NAME.EXT" and its zero.
+inline constexpr int kUniqueNameSize = 13;
+using UniqueName = std::span<std::uint8_t, kUniqueNameSize>;
+
 class DosServices {
  public:
   virtual ~DosServices() = default;
 
   virtual DosResult<std::uint16_t> Create(DosName name, std::uint8_t attribute) = 0;  // 3Ch
-  virtual DosResult<std::uint16_t> Open(DosName name, std::uint8_t access) = 0;       // 3Dh
-  virtual DosResult<bool> Close(std::uint16_t handle) = 0;                            // 3Eh
+  // Create new file (5Bh): fails with code 80 when anything has the name
+  // already, a symbolic link too, dangling or not; no link is followed.
+  virtual DosResult<std::uint16_t> CreateNew(DosName name, std::uint8_t attribute) = 0;
+  // Create unique file (5Ah): a new file of a name nothing has, in the
+  // directory (empty: the current one; else ending in a separator). The
+  // name picked is written to `name`; on failure `name` is left empty.
+  virtual DosResult<std::uint16_t> CreateUnique(DosName directory, UniqueName name) = 0;
+  virtual DosResult<std::uint16_t> Open(DosName name, std::uint8_t access) = 0;  // 3Dh
+  virtual DosResult<bool> Close(std::uint16_t handle) = 0;                       // 3Eh
   // Reads up to buffer.size() bytes; fewer at end of file.
   virtual DosResult<std::uint16_t> Read(std::uint16_t handle, std::span<std::uint8_t> buffer) = 0;
   // Writes; a full disk or a file size limit gives success with a short count.
@@ -102,7 +115,18 @@ class DosServices {
                                         std::int32_t offset) = 0;  // 42h
   virtual DosResult<bool> Delete(DosName name) = 0;                // 41h
   virtual DosResult<bool> Rename(DosName from, DosName to) = 0;    // 56h
-  virtual DosResult<bool> MakeDirectory(DosName name) = 0;         // 39h
+  // Puts `from` in the place of `to` in one step, so `to` is at every moment
+  // either the old file or the new one; `to` need not exist. A directory
+  // (or a link to one) at `to` is refused with code 5. DOS renames only to
+  // a free name; this is the host's own service for files kvt rewrites.
+  virtual DosResult<bool> Replace(DosName from, DosName to) = 0;
+  virtual DosResult<bool> MakeDirectory(DosName name) = 0;  // 39h
+  // Get device information (4400h), bit 7 of its answer: true when the
+  // handle is not a disk file (a device, a FIFO, a socket).
+  virtual DosResult<bool> IsDevice(std::uint16_t handle) = 0;
+  // The host's words for why the last call that failed, or wrote fewer bytes
+  // than asked, did so ("No space left on device"); empty before any failure.
+  virtual std::string_view LastFailure() const = 0;
   // Find first (4Eh) fills the record; find next (4Fh) continues in it.
   virtual DosResult<bool> FindFirst(DosName pattern, std::uint8_t attributes,
                                     std::span<std::uint8_t, kFindRecordSize> record) = 0;

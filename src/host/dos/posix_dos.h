@@ -33,6 +33,8 @@ class PosixDos final : public DosServices {
   PosixDos& operator=(const PosixDos&) = delete;
 
   DosResult<std::uint16_t> Create(DosName name, std::uint8_t attribute) override;
+  DosResult<std::uint16_t> CreateNew(DosName name, std::uint8_t attribute) override;
+  DosResult<std::uint16_t> CreateUnique(DosName directory, UniqueName name) override;
   DosResult<std::uint16_t> Open(DosName name, std::uint8_t access) override;
   DosResult<bool> Close(std::uint16_t handle) override;
   DosResult<std::uint16_t> Read(std::uint16_t handle, std::span<std::uint8_t> buffer) override;
@@ -41,7 +43,10 @@ class PosixDos final : public DosServices {
                                 std::int32_t offset) override;
   DosResult<bool> Delete(DosName name) override;
   DosResult<bool> Rename(DosName from, DosName to) override;
+  DosResult<bool> Replace(DosName from, DosName to) override;
   DosResult<bool> MakeDirectory(DosName name) override;
+  DosResult<bool> IsDevice(std::uint16_t handle) override;
+  std::string_view LastFailure() const override;
   DosResult<bool> FindFirst(DosName pattern, std::uint8_t attributes,
                             std::span<std::uint8_t, kFindRecordSize> record) override;
   DosResult<bool> FindNext(std::span<std::uint8_t, kFindRecordSize> record) override;
@@ -64,6 +69,8 @@ class PosixDos final : public DosServices {
   DosResult<std::uint16_t> OpenHandle(DosName name, int flags, unsigned mode);
   // Resolves a name that must end in a file or directory name.
   bool ResolveNamed(DosName name, HostPath& path);
+  // Keeps the host's reason for a failure and returns its DOS code.
+  std::uint16_t Failure(int error, bool parent_missing = false);
 
   Machine& machine_;
   DosConsole* console_;
@@ -72,6 +79,9 @@ class PosixDos final : public DosServices {
   DosHandles handles_;
   DosSearches searches_;
   std::array<std::uint8_t, 128> tail_{};
+  int last_errno_ = 0;  // of the last failure, 0 before any
+  // Counts the names create unique has tried, so the next try starts afresh.
+  std::uint32_t unique_serial_ = 0;
 };
 
 }  // namespace kvt::host

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "host/dos/dos_errors.h"
@@ -27,11 +28,16 @@ std::uint16_t AccessCode(int error) {
   return error == EBADF ? std::uint16_t{kDosAccessDenied} : DosCodeFromErrno(error, false);
 }
 
-DosResult<bool> Failed(int error, bool parent_missing = false) {
-  return {DosCodeFromErrno(error, parent_missing)};
+}  // namespace
+
+std::uint16_t PosixDos::Failure(int error, bool parent_missing) {
+  last_errno_ = error;
+  return DosCodeFromErrno(error, parent_missing);
 }
 
-}  // namespace
+std::string_view PosixDos::LastFailure() const {
+  return last_errno_ == 0 ? std::string_view() : std::string_view(std::strerror(last_errno_));
+}
 
 bool PosixDos::ResolveNamed(DosName name, HostPath& path) {
   paths_.Resolve(name, path);
@@ -46,10 +52,18 @@ DosResult<std::uint16_t> PosixDos::OpenHandle(DosName name, int flags, unsigned 
   // Non-blocking for the open itself, so a pipe without a writer cannot
   // hang the program; reads and writes block as DOS calls do.
   int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
-  if (fd < 0) return {DosCodeFromErrno(errno, path.parent_missing)};
+  if (fd < 0) {
+    // Create new: whatever holds the name, a link among them, refuses it.
+    if (errno == EEXIST && (flags & O_EXCL) != 0) {
+      last_errno_ = EEXIST;
+      return {kDosFileExists};
+    }
+    return {Failure(errno, path.parent_missing)};
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
+    last_errno_ = EISDIR;
     return {kDosAccessDenied};
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -59,6 +73,37 @@ DosResult<std::uint16_t> PosixDos::OpenHandle(DosName name, int flags, unsigned 
 DosResult<std::uint16_t> PosixDos::Create(DosName name, std::uint8_t attribute) {
   unsigned mode = (attribute & kAttrReadOnly) != 0 ? 0444 : 0666;
   return OpenHandle(name, O_RDWR | O_CREAT | O_TRUNC, mode);
+}
+
+DosResult<std::uint16_t> PosixDos::CreateNew(DosName name, std::uint8_t attribute) {
+  unsigned mode = (attribute & kAttrReadOnly) != 0 ? 0444 : 0666;
+  return OpenHandle(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+}
+
+DosResult<std::uint16_t> PosixDos::CreateUnique(DosName directory, UniqueName name) {
+  std::fill(name.begin(), name.end(), 0);
+  constexpr std::size_t kDirectoryMax = 127;
+  if (directory.size() > kDirectoryMax) return {kDosPathNotFound};
+  // "KV" and six hex digits that differ between processes and tries, ".TMP".
+  std::array<std::uint8_t, kDirectoryMax + kUniqueNameSize> full{};
+  std::copy(directory.begin(), directory.end(), full.begin());
+  constexpr int kTries = 64;
+  constexpr std::uint32_t kSixDigits = 0xFFFFFF;
+  const auto pid = static_cast<std::uint32_t>(getpid());
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const std::uint32_t serial = (pid * 2654435761U + ++unique_serial_ * 40503U) & kSixDigits;
+    std::array<char, kUniqueNameSize> picked{};
+    std::snprintf(picked.data(), picked.size(), "KV%06X.TMP", static_cast<unsigned>(serial));
+    const std::size_t length = std::strlen(picked.data());
+    std::copy_n(picked.data(), length,
+                full.begin() + static_cast<std::ptrdiff_t>(directory.size()));
+    DosResult<std::uint16_t> r =
+        CreateNew(DosName(full.data(), directory.size() + length), kAttrArchive);
+    if (r.code == kDosFileExists) continue;
+    if (r.ok()) std::copy_n(picked.data(), length, name.begin());
+    return r;
+  }
+  return {kDosFileExists};
 }
 
 DosResult<std::uint16_t> PosixDos::Open(DosName name, std::uint8_t access) {
@@ -78,7 +123,7 @@ DosResult<bool> PosixDos::Close(std::uint16_t handle) {
   int error = errno;
   // The descriptor is gone even when close reports an error.
   handles_.Remove(handle);
-  if (result != 0 && error != EINTR) return Failed(error);
+  if (result != 0 && error != EINTR) return {Failure(error)};
   return Done();
 }
 
@@ -92,6 +137,7 @@ DosResult<std::uint16_t> PosixDos::Read(std::uint16_t handle, std::span<std::uin
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (got > 0) break;
+      last_errno_ = errno;
       return {AccessCode(errno)};
     }
     if (n == 0) break;
@@ -106,7 +152,7 @@ DosResult<std::uint16_t> PosixDos::Write(std::uint16_t handle, std::span<const s
   if (data.empty()) {
     // A write of no bytes sets the file's size to the current position.
     off_t at = lseek(entry->fd, 0, SEEK_CUR);
-    if (at < 0 || ftruncate(entry->fd, at) != 0) return {DosCodeFromErrno(errno, false)};
+    if (at < 0 || ftruncate(entry->fd, at) != 0) return {Failure(errno)};
     return {kDosOk, 0};
   }
   std::size_t want = std::min(data.size(), kMaxTransfer);
@@ -116,8 +162,9 @@ DosResult<std::uint16_t> PosixDos::Write(std::uint16_t handle, std::span<const s
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       // A full disk or the file size limit: DOS reports the bytes that fit.
+      last_errno_ = errno;
       if (errno == ENOSPC || errno == EFBIG || put > 0) break;
-      return {AccessCode(errno)};
+      return {AccessCode(last_errno_)};
     }
     if (n == 0) break;
     put += static_cast<std::size_t>(n);
@@ -168,7 +215,7 @@ DosResult<bool> PosixDos::SetFileStamp(std::uint16_t handle, FileStamp stamp) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = mktime(&tm);
   times[1].tv_nsec = 0;
-  if (futimens(entry->fd, times) != 0) return Failed(errno);
+  if (futimens(entry->fd, times) != 0) return {Failure(errno)};
   entry->stamp_pending = true;
   entry->stamp = stamp;
   return Done();
@@ -178,13 +225,13 @@ DosResult<bool> PosixDos::Delete(DosName name) {
   HostPath path;
   if (!ResolveNamed(name, path)) return {path.code};
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return Failed(errno, path.parent_missing);
+  if (lstat(path.c_str(), &st) != 0) return {Failure(errno, path.parent_missing)};
   // DOS deletes neither directories nor read-only files.
   if (S_ISDIR(st.st_mode)) return {kDosAccessDenied};
   if (!S_ISLNK(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
     return {kDosAccessDenied};
   }
-  if (unlink(path.c_str()) != 0) return Failed(errno, path.parent_missing);
+  if (unlink(path.c_str()) != 0) return {Failure(errno, path.parent_missing)};
   return Done();
 }
 
@@ -206,17 +253,42 @@ DosResult<bool> PosixDos::Rename(DosName from, DosName to) {
     if (error == ENOENT && !source.parent_missing) {
       struct stat st;
       // The source is there: what is missing is the target's directory.
-      if (lstat(source.c_str(), &st) == 0) return Failed(error, true);
+      if (lstat(source.c_str(), &st) == 0) return {Failure(error, true)};
     }
-    return Failed(error, source.parent_missing);
+    return {Failure(error, source.parent_missing)};
   }
   return Done();
+}
+
+DosResult<bool> PosixDos::Replace(DosName from, DosName to) {
+  HostPath source;
+  HostPath target;
+  if (!ResolveNamed(from, source)) return {source.code};
+  if (!ResolveNamed(to, target)) return {target.code};
+  if (source.drive != target.drive) return {kDosNotSameDevice};
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    last_errno_ = EISDIR;
+    return {kDosAccessDenied};
+  }
+  // rename() puts the new file in the old one's place in one step; a link
+  // at the target is replaced, never written through.
+  if (rename(source.c_str(), target.c_str()) != 0) return {Failure(errno, source.parent_missing)};
+  return Done();
+}
+
+DosResult<bool> PosixDos::IsDevice(std::uint16_t handle) {
+  DosHandle* entry = handles_.Find(handle);
+  if (entry == nullptr) return {kDosInvalidHandle};
+  struct stat st;
+  if (fstat(entry->fd, &st) != 0) return {Failure(errno)};
+  return {kDosOk, !S_ISREG(st.st_mode)};
 }
 
 DosResult<bool> PosixDos::MakeDirectory(DosName name) {
   HostPath path;
   if (!ResolveNamed(name, path)) return {path.code};
-  if (mkdir(path.c_str(), 0777) != 0) return Failed(errno, path.parent_missing);
+  if (mkdir(path.c_str(), 0777) != 0) return {Failure(errno, path.parent_missing)};
   return Done();
 }
 
@@ -231,7 +303,7 @@ DosResult<bool> PosixDos::FindFirst(DosName pattern, std::uint8_t attributes,
   if (!ParsePattern(last, form)) return {kDosPathNotFound};
   DIR* dir = opendir(directory.c_str());
   // Whatever is missing, it is the directory of the pattern.
-  if (dir == nullptr) return Failed(errno, true);
+  if (dir == nullptr) return {Failure(errno, true)};
   return searches_.First(dir, form, attributes, record);
 }
 

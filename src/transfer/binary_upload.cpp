@@ -13,6 +13,7 @@
 #include "transfer/protocol_menu.h"
 #include "transfer/status_window.h"
 #include "transfer/transfer_messages.h"
+#include "transfer/transfer_outcome.h"
 #include "transfer/upload_blocks.h"
 #include "transfer/upload_machine.h"
 
@@ -49,7 +50,10 @@ void SetUpKind(TransferState& t, UploadState& u) {
 UploadEnd LearnFileSize(System& sys, UploadState& u) {
   const NameAnalysis name =
       AnalyseName(sys, sys.platform.current_file_name.name.data(), kFileNameBufferSize);
-  if (!NameFitsDos(name)) return UploadEnd::kDiscontinue;
+  if (!NameFitsDos(name)) {
+    u.end_reason = "not a DOS file name";
+    return UploadEnd::kDiscontinue;
+  }
   if (OpenUploadFile(sys) != 0) return UploadEnd::kFileError;
   const FilePosition end = FileSeek(sys, kSlotTransfer, kFromEnd, 0);
   if (end.result != 0) {
@@ -66,7 +70,10 @@ UploadEnd LearnFileSize(System& sys, UploadState& u) {
 UploadEnd CountBlocks(const TransferState& t, UploadState& u) {
   const bool long_blocks = t.protocol == kKind1k;
   const std::uint32_t limit = long_blocks ? kLongBlocksSizeLimit : kShortBlocksSizeLimit;
-  if (u.file_size >= limit) return UploadEnd::kDiscontinue;
+  if (u.file_size >= limit) {
+    u.end_reason = "too large for the protocol";
+    return UploadEnd::kDiscontinue;
+  }
   const std::uint32_t data = long_blocks ? kLongData : kShortData;
   u.total_blocks = static_cast<std::uint16_t>((u.file_size + data - 1) / data);
   return UploadEnd::kRunning;
@@ -153,7 +160,21 @@ void AbandonUpload(System& sys, const std::uint8_t* message) {
   ClearBatch(sys.transfer);
 }
 
-void FinishUpload(System& sys, UploadEnd end) {
+// How the upload ended, kept and shown once its window has closed.
+void ReportUpload(System& sys, const UploadState& u, UploadEnd end) {
+  if ((end == UploadEnd::kComplete || end == UploadEnd::kRunning) && u.file_confirmed) {
+    ReportTransferComplete(sys, TransferDirection::kUpload, u.file_size);
+  } else if (end == UploadEnd::kFileError) {
+    const std::string_view reason = FileFailureReason(sys);
+    ReportTransferDiscontinued(sys, TransferDirection::kUpload,
+                               reason.empty() ? "the file could not be read" : reason);
+  } else {
+    ReportTransferDiscontinued(sys, TransferDirection::kUpload, u.end_reason);
+  }
+}
+
+void FinishUpload(System& sys, const UploadState& u, UploadEnd end) {
+  ReportUpload(sys, u, end);
   switch (end) {
     case UploadEnd::kRunning:
     case UploadEnd::kComplete:
@@ -204,7 +225,7 @@ void RunBinaryUpload(System& sys) {
   UploadState u;
   UploadEnd end = StartUpload(sys, u);
   if (end == UploadEnd::kRunning) end = WaitForResponses(sys, u);
-  FinishUpload(sys, end);
+  FinishUpload(sys, u, end);
 }
 
 }  // namespace kvt

@@ -1,5 +1,9 @@
 #include "transfer/log_capture.h"
 
+#include <array>
+#include <string_view>
+
+#include "core/status_line.h"
 #include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/file_slots.h"
@@ -35,6 +39,18 @@ int PositionForAppend(System& sys, int slot) {
   if (read.result != 0 || read.count != 1) return 1;
   if (byte != kSub) return 0;
   return FileSeek(sys, slot, kFromStart, static_cast<std::int32_t>(last.position)).result;
+}
+
+// A capture file that could not take its bytes is closed: the user is told
+// which one and why, so a log that stopped is never taken for a quiet line.
+void TellCaptureFailed(System& sys, CaptureFile file, std::string_view reason) {
+  const std::string_view which =
+      file == CaptureFile::kLog ? "log file closed: " : "download file closed: ";
+  std::array<char, 160> text{};
+  std::size_t n = which.copy(text.data(), text.size());
+  if (reason.empty()) reason = "the file could not be written";
+  n += reason.copy(text.data() + n, text.size() - n);
+  ShowUserNotice(sys, {text.data(), n});
 }
 
 }  // namespace
@@ -78,6 +94,7 @@ int FlushCapture(System& sys, CaptureFile file) {
   }
   const FileCount written = FileWrite(sys, slot, buffer.bytes.data(), count);
   if (written.result == 0 && written.count == count) return 0;
+  TellCaptureFailed(sys, file, FileFailureReason(sys));
   FileClose(sys, slot);
   ClearBit(sys, file);
   buffer.handle = 0;
@@ -87,7 +104,10 @@ int FlushCapture(System& sys, CaptureFile file) {
 int CloseCapture(System& sys, CaptureFile file) {
   const int slot = CaptureSlot(file);
   int result = FlushCapture(sys, file);
-  if (SlotHandle(sys, slot) != 0 && FileClose(sys, slot) != 0) result = 1;
+  if (SlotHandle(sys, slot) != 0 && FileClose(sys, slot) != 0) {
+    TellCaptureFailed(sys, file, FileFailureReason(sys));
+    result = 1;
+  }
   CaptureBufferOf(sys, file).handle = 0;
   ClearBit(sys, file);
   return result;

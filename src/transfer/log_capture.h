@@ -7,8 +7,8 @@
 // order, and every close of a capture file goes through CloseCapture.
 //
 // A write that fails or falls short closes that file and clears its bit of
-// log_open, silently: what reached the file stays as it was, and reception
-// goes on.
+// log_open, and a notice tells the user which file closed and why: what
+// reached the file stays as it was, and reception goes on.
 #pragma once
 
 #include <cstdint>

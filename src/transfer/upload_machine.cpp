@@ -42,7 +42,10 @@ UploadEnd SendBlock(System& sys, UploadState& u) {
 // The end of the file: an EOT, up to three of them while the receiver does
 // not acknowledge.
 UploadEnd SendEot(System& sys, UploadState& u) {
-  if (u.end_of_file >= kThirdEotSent) return UploadEnd::kComplete;
+  if (u.end_of_file >= kThirdEotSent) {
+    u.end_reason = "the receiver did not acknowledge the end of the file";
+    return UploadEnd::kComplete;
+  }
   SendRawByte(sys, kEot);
   StartSecondsTimer(ResponseTimer(sys), kResponseSeconds);
   ++u.end_of_file;
@@ -60,6 +63,7 @@ UploadEnd SendCurrentBlock(System& sys, UploadState& u) {
 // the batch.
 UploadEnd BeginBatchClose(System& sys, UploadState& u) {
   u.closing_batch = true;
+  u.file_confirmed = true;
   StartSecondsTimer(ResponseTimer(sys), kResponseSeconds);
   return UploadEnd::kRunning;
 }
@@ -87,7 +91,10 @@ UploadEnd RequestToSend(System& sys, UploadState& u) {
   if (t.batch_phase != kBatchData) Beep(sys);
   FlushReceived(sys);
   u.start_now = StartNow::kSendNow;
-  if (t.error_count >= kRetryLimit) return UploadEnd::kCancel;
+  if (t.error_count >= kRetryLimit) {
+    u.end_reason = "too many errors";
+    return UploadEnd::kCancel;
+  }
   if (u.first_response) {
     u.first_response = false;
   } else {
@@ -133,7 +140,9 @@ UploadEnd Acknowledged(System& sys, UploadState& u) {
     case kLastBlock:
       return SendEot(sys, u);
     default:
-      return t.batch_phase == kBatchData ? BeginBatchClose(sys, u) : UploadEnd::kComplete;
+      if (t.batch_phase == kBatchData) return BeginBatchClose(sys, u);
+      u.file_confirmed = true;
+      return UploadEnd::kComplete;
   }
 }
 
@@ -144,7 +153,10 @@ UploadEnd ReceivedByte(System& sys, UploadState& u, std::uint8_t b) {
     if (t.streaming != 0 && u.stream == StreamState::kEotSent) return BeginBatchClose(sys, u);
     return Acknowledged(sys, u);
   }
-  if (b == kCan) return UploadEnd::kCancel;
+  if (b == kCan) {
+    u.end_reason = "cancelled by the receiver";
+    return UploadEnd::kCancel;
+  }
   if (t.streaming != 0) return StreamingByte(sys, u, b);
   return RequestToSend(sys, u);
 }
@@ -157,6 +169,7 @@ UploadEnd TimerTurn(System& sys, UploadState& u) {
   PollSecondsTimer(sys, timer);
   // A receiver that has gone ends the upload as its silence would.
   if (timer.expired != 0 || PeerGone(sys, u.peer)) {
+    u.end_reason = timer.expired != 0 ? "no response from the receiver" : "the line closed";
     return u.closing_batch ? UploadEnd::kComplete : UploadEnd::kCancel;
   }
   if (u.header_acknowledged && timer.counter >= kHeaderAckSeconds) return RequestToSend(sys, u);
@@ -187,6 +200,7 @@ UploadEnd WaitForResponses(System& sys, UploadState& u) {
     bool busy = false;
     UploadEnd end = UploadEnd::kRunning;
     if (ReadKey(sys) == kEsc) {
+      u.end_reason = "cancelled";
       end = u.closing_batch ? UploadEnd::kComplete : UploadEnd::kCancel;
     } else if (const std::optional<std::uint8_t> got = ReadReceived(sys)) {
       busy = true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "transfer/peer_watch.h"
 
@@ -70,6 +71,10 @@ struct UploadState {
   // The file's EOT was acknowledged: the YMODEM receiver is to ask for the
   // next block 0, which is answered with the empty one.
   bool closing_batch = false;
+  // The receiver acknowledged the file's EOT: it has the whole file.
+  bool file_confirmed = false;
+  // Why the upload stopped short, in the user's words, for its outcome.
+  std::string_view end_reason;
   PeerWatch peer;
 };
 

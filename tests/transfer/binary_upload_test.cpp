@@ -193,6 +193,10 @@ TEST(BinaryUploadTest, EachProtocolSendsTheFileInBlocksOfItsKind) {
     }
     EXPECT_FALSE(run.rig.watch.Saw(kDiscontinued));
     EXPECT_FALSE(run.rig.watch.Saw(kFileTrouble));
+    // The outcome stands after the window has gone.
+    EXPECT_EQ(run.rig.notices.notice,
+              "upload DATA.BIN complete, " + std::to_string(c.size) + " bytes");
+    EXPECT_EQ(run.rig.sys.transfer.outcome.result, TransferResult::kComplete);
     // The end comes with the last answer, not after a limit.
     EXPECT_LT(run.ended - run.started, kSecond);
     run.ExpectPutBack();
@@ -349,6 +353,7 @@ TEST(BinaryUploadTest, AGivenUpUploadCollectsForFourSecondsThenSendsFourCan) {
     Nanos cause_lo;  // the first CAN, after the last block's sending
     Nanos cause_hi;
     int beeps;  // one for each request of the receiver's
+    const char* reason;
   };
   const UploadPeer::Responder silent = [](const PeerItem&, std::size_t) { return std::string(); };
   const Case cases[] = {
@@ -358,28 +363,32 @@ TEST(BinaryUploadTest, AGivenUpUploadCollectsForFourSecondsThenSendsFourCan) {
        .blocks = 1,
        .cause_lo = 5 * kSecond - 10 * kMilli + 3 * kSecond,
        .cause_hi = 5 * kSecond + 4 * kSecond + 100 * kMilli,
-       .beeps = 1},
+       .beeps = 1,
+       .reason = "cancelled"},
       {.name = "CAN from the receiver",
        .responder = [](const PeerItem&, std::size_t) { return kCanText; },
        .esc_at = 0,
        .blocks = 1,
        .cause_lo = 3 * kSecond,
        .cause_hi = 4 * kSecond + 100 * kMilli,
-       .beeps = 1},
+       .beeps = 1,
+       .reason = "cancelled by the receiver"},
       {.name = "no response within 12 seconds",
        .responder = silent,
        .esc_at = 0,
        .blocks = 1,
        .cause_lo = 11 * kSecond + 3 * kSecond,
        .cause_hi = 12 * kSecond + 4 * kSecond + 100 * kMilli,
-       .beeps = 1},
+       .beeps = 1,
+       .reason = "no response from the receiver"},
       {.name = "the eleventh request for the block",
        .responder = [](const PeerItem&, std::size_t) { return kNakText; },
        .esc_at = 0,
        .blocks = 11,
        .cause_lo = 3 * kSecond,
        .cause_hi = 4 * kSecond + 100 * kMilli,
-       .beeps = 12},
+       .beeps = 12,
+       .reason = "too many errors"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,6 +409,8 @@ TEST(BinaryUploadTest, AGivenUpUploadCollectsForFourSecondsThenSendsFourCan) {
     EXPECT_LE(first_can - from, c.cause_hi);
     EXPECT_TRUE(run.rig.watch.Saw(kDiscontinued));
     EXPECT_EQ(run.rig.speaker.beeps(), c.beeps);
+    EXPECT_EQ(run.rig.notices.notice, std::string("upload DATA.BIN discontinued: ") + c.reason);
+    EXPECT_EQ(run.rig.sys.transfer.outcome.result, TransferResult::kDiscontinued);
     run.ExpectPutBack();
   }
 }
@@ -417,43 +428,51 @@ TEST(BinaryUploadTest, FilesItCannotSendAreRefusedWithoutAByteOnTheLine) {
     off_t size;  // negative: no such file
     std::uint8_t protocol;
     const char* message;
+    const char* reason;  // of the notice after the window closed
   };
   const Case cases[] = {
       {.name = "8,388,608 bytes in 128-byte blocks",
        .file_name = "BIG.BIN",
        .size = 8'388'608,
        .protocol = kProtocolChecksum,
-       .message = kDiscontinued},
+       .message = kDiscontinued,
+       .reason = "too large for the protocol"},
       {.name = "8,388,608 bytes in 128-byte CRC blocks",
        .file_name = "BIG.BIN",
        .size = 8'388'608,
        .protocol = kProtocolCrc,
-       .message = kDiscontinued},
+       .message = kDiscontinued,
+       .reason = "too large for the protocol"},
       {.name = "67,108,864 bytes in 1K blocks",
        .file_name = "BIG.BIN",
        .size = 67'108'864,
        .protocol = kProtocol1k,
-       .message = kDiscontinued},
+       .message = kDiscontinued,
+       .reason = "too large for the protocol"},
       {.name = "67,108,864 bytes by YMODEM",
        .file_name = "BIG.BIN",
        .size = 67'108'864,
        .protocol = kProtocolYmodem,
-       .message = kDiscontinued},
+       .message = kDiscontinued,
+       .reason = "too large for the protocol"},
       {.name = "a name that is no DOS name",
        .file_name = "LONGERNAME.BIN",
        .size = 10,
        .protocol = kProtocolCrc,
-       .message = kDiscontinued},
+       .message = kDiscontinued,
+       .reason = "not a DOS file name"},
       {.name = "no such file",
        .file_name = "NONE.BIN",
        .size = -1,
        .protocol = kProtocolCrc,
-       .message = kFileTrouble},
+       .message = kFileTrouble,
+       .reason = "No such file or directory"},
       {.name = "no such file by YMODEM",
        .file_name = "NONE.BIN",
        .size = -1,
        .protocol = kProtocolYmodemG,
-       .message = kFileTrouble},
+       .message = kFileTrouble,
+       .reason = "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -465,6 +484,7 @@ TEST(BinaryUploadTest, FilesItCannotSendAreRefusedWithoutAByteOnTheLine) {
     run.Run(c.protocol, c.file_name);
     EXPECT_TRUE(run.rig.line.sent().empty());
     EXPECT_TRUE(run.rig.watch.Saw(c.message));
+    EXPECT_EQ(run.rig.notices.notice, "upload " + c.file_name + " discontinued: " + c.reason);
     // The collection's seconds timer may count its first change at once,
     // as nothing polled it before.
     EXPECT_GE(run.ended - run.started, 2 * kSecond);
@@ -635,6 +655,7 @@ TEST(BinaryUploadTest, AYmodemBatchEndsWithTheEmptyBlockZeroOrQuietly) {
     // The file went: no message, nothing cancelled.
     EXPECT_FALSE(run.rig.watch.Saw(kDiscontinued));
     EXPECT_EQ(run.CanCount(), 0u);
+    EXPECT_EQ(run.rig.notices.notice, "upload A.TXT complete, 12 bytes");
     run.ExpectPutBack();
   }
 }

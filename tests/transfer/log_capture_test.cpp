@@ -144,21 +144,43 @@ TEST(LogCaptureTest, BytesOfAFileClosedBehindTheCaptureNeverReachTheNextFile) {
   EXPECT_EQ(rig.dir.Read("NEW.TXT"), "z");
 }
 
-TEST(LogCaptureTest, AFullDiskClosesTheLogAndReceptionGoesOn) {
+TEST(LogCaptureTest, AFullDiskClosesThatFileWithANoticeAndReceptionGoesOn) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  TransferRig rig;
-  ASSERT_EQ(OpenCapture(rig.sys, CaptureFile::kLog, Name("\\dev\\full"), CaptureOpen::kAppend), 0);
-  ASSERT_EQ(OpenCapture(rig.sys, CaptureFile::kDownload, Name("DOWN.BIN"), CaptureOpen::kTruncate),
-            0);
-  std::string stream = Stream(std::size_t{3} * kCaptureBufferSize);
-  for (char& c : stream) c = static_cast<char>('a' + static_cast<std::uint8_t>(c) % 26);
-  rig.Receive(stream + "\r\nthe end");
-  rig.Settle();
-  EXPECT_EQ(rig.sys.terminal.log_open, kDownloadFileOpen);
-  EXPECT_EQ(SlotHandle(rig.sys, kSlotLog), 0);
-  EXPECT_EQ(rig.Row(rig.sys.console.cursor.row), "the end");
-  CloseCapture(rig.sys, CaptureFile::kDownload);
-  EXPECT_EQ(rig.dir.Read("DOWN.BIN"), stream + "\r\nthe end");
+  struct Case {
+    const char* name;
+    CaptureFile full;  // the file on the full disk; the other one is fine
+    const char* notice;
+  };
+  const Case cases[] = {
+      {.name = "the log",
+       .full = CaptureFile::kLog,
+       .notice = "log file closed: No space left on device"},
+      {.name = "the download file",
+       .full = CaptureFile::kDownload,
+       .notice = "download file closed: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferRig rig;
+    const bool log_full = c.full == CaptureFile::kLog;
+    ASSERT_EQ(OpenCapture(rig.sys, CaptureFile::kLog, Name(log_full ? "\\dev\\full" : "LOG.BIN"),
+                          CaptureOpen::kAppend),
+              0);
+    ASSERT_EQ(OpenCapture(rig.sys, CaptureFile::kDownload,
+                          Name(log_full ? "DOWN.BIN" : "\\dev\\full"), CaptureOpen::kTruncate),
+              0);
+    std::string stream = Stream(std::size_t{3} * kCaptureBufferSize);
+    for (char& ch : stream) ch = static_cast<char>('a' + static_cast<std::uint8_t>(ch) % 26);
+    rig.Receive(stream + "\r\nthe end");
+    rig.Settle();
+    EXPECT_EQ(rig.sys.terminal.log_open, log_full ? kDownloadFileOpen : kLogFileOpen);
+    EXPECT_EQ(SlotHandle(rig.sys, log_full ? kSlotLog : kSlotDownload), 0);
+    EXPECT_EQ(rig.Row(rig.sys.console.cursor.row), "the end");
+    EXPECT_EQ(rig.notices.notice, c.notice);
+    const CaptureFile other = log_full ? CaptureFile::kDownload : CaptureFile::kLog;
+    CloseCapture(rig.sys, other);
+    EXPECT_EQ(rig.dir.Read(log_full ? "DOWN.BIN" : "LOG.BIN"), stream + "\r\nthe end");
+  }
 }
 
 TEST(LogCaptureTest, AFileThatCannotBeWrittenIsRefusedAndNothingChanges) {

@@ -19,6 +19,7 @@ TransferRig::TransferRig(bool wire)
   EXPECT_TRUE(machine.ports().Map(0x42, 0x43, speaker));
   EXPECT_TRUE(machine.ports().Map(0x61, 0x61, speaker));
   EXPECT_TRUE(machine.Attach(watch));
+  sys.host.status = &notices;
   StartDriver(sys);
   sys.console.active_window = sys.console.terminal_window;
   keyboard.on_take = [this](int, std::uint16_t) { watch.Note(); };

@@ -19,6 +19,7 @@
 #include "host/dos/posix_dos.h"
 #include "host/lines/fake_line.h"
 #include "host/uart/uart.h"
+#include "support/notice_board.h"
 #include "support/temp_directory.h"
 #include "support/working_directory.h"
 
@@ -91,6 +92,7 @@ struct TransferRig {
   ScriptedKeyboard keyboard{clock};
   SpeakerCounter speaker;
   ScreenWatch watch{video};
+  NoticeBoard notices;
   System sys;
 
   // Keys typed as a user types them: plain characters, then a BIOS key.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -256,6 +257,104 @@ TEST_F(DosFixture, RenameRefusesAnExistingTarget) {
   EXPECT_FALSE(dir.Exists("old.txt"));
 }
 
+TEST_F(DosFixture, CreateNewTakesOnlyAFreeNameAndFollowsNoLink) {
+  dir.MakeDirectory("outside");
+  dir.Write("taken.txt", "taken");
+  ASSERT_EQ(symlink("outside/created", (dir / "DANG.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("outside", (dir / "DIRLINK.TXT").c_str()), 0);
+  struct Case {
+    const char* name;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {.name = "TAKEN.TXT", .code = kDosFileExists},  // found case-blind
+      {.name = "DANG.TXT", .code = kDosFileExists},
+      {.name = "DIRLINK.TXT", .code = kDosFileExists},
+      {.name = "OUTSIDE", .code = kDosFileExists},
+      {.name = "FRESH.TXT", .code = kDosOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DosResult<std::uint16_t> h = dos.CreateNew(N(c.name), 0);
+    EXPECT_EQ(h.code, c.code);
+    if (h.ok()) {
+      EXPECT_EQ(dos.Close(h.value).code, kDosOk);
+    }
+  }
+  EXPECT_EQ(dir.Read("taken.txt"), "taken");
+  EXPECT_FALSE(dir.Exists("outside/created"));
+  EXPECT_TRUE(dir.Exists("FRESH.TXT"));
+}
+
+TEST_F(DosFixture, CreateUniquePicksAFreshNameInTheDirectory) {
+  dir.MakeDirectory("sub");
+  std::array<std::uint8_t, kUniqueNameSize> first{};
+  std::array<std::uint8_t, kUniqueNameSize> second{};
+  DosResult<std::uint16_t> a = dos.CreateUnique(N("SUB\\"), first);
+  DosResult<std::uint16_t> b = dos.CreateUnique(N(""), second);
+  ASSERT_TRUE(a.ok());
+  ASSERT_TRUE(b.ok());
+  const std::string first_name(reinterpret_cast<const char*>(first.data()));
+  const std::string second_name(reinterpret_cast<const char*>(second.data()));
+  EXPECT_EQ(first_name.size(), 12u);  // "KVxxxxxx.TMP"
+  EXPECT_TRUE(dir.Exists("sub/" + first_name));
+  EXPECT_TRUE(dir.Exists(second_name));
+  EXPECT_NE(first_name, second_name);
+  dos.Close(a.value);
+  dos.Close(b.value);
+  std::array<std::uint8_t, kUniqueNameSize> none{};
+  none[0] = 'x';
+  EXPECT_EQ(dos.CreateUnique(N("NODIR\\"), none).code, kDosPathNotFound);
+  EXPECT_EQ(none[0], 0);
+}
+
+TEST_F(DosFixture, ReplacePutsTheNewFileInTheOldOnesPlace) {
+  dir.MakeDirectory("sub");
+  dir.Write("outside.txt", "kept");
+  dir.Write("new1", "new one");
+  dir.Write("new2", "new two");
+  dir.Write("new3", "new three");
+  dir.Write("old.txt", "old");
+  ASSERT_EQ(symlink("outside.txt", (dir / "LINK.TXT").c_str()), 0);
+  EXPECT_EQ(dos.Replace(N("NEW1"), N("OLD.TXT")).code, kDosOk);
+  EXPECT_EQ(dir.Read("old.txt"), "new one");
+  EXPECT_FALSE(dir.Exists("new1"));
+  // A link in the target's place is replaced, not written through.
+  EXPECT_EQ(dos.Replace(N("NEW2"), N("LINK.TXT")).code, kDosOk);
+  EXPECT_EQ(dir.Read("LINK.TXT"), "new two");
+  EXPECT_EQ(dir.Read("outside.txt"), "kept");
+  EXPECT_EQ(dos.Replace(N("NEW3"), N("SUB")).code, kDosAccessDenied);
+  EXPECT_EQ(dos.Replace(N("NEW3"), N("FRESH.TXT")).code, kDosOk);
+  EXPECT_EQ(dir.Read("FRESH.TXT"), "new three");
+}
+
+TEST_F(DosFixture, DeviceInformationTellsDiskFilesFromTheRest) {
+  dir.Write("plain.txt", "x");
+  ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    bool device;
+  };
+  const Case cases[] = {
+      {.name = "PLAIN.TXT", .device = false},
+      {.name = "FIFO", .device = true},  // opening it does not wait for a writer
+      {.name = "\\dev\\null", .device = true},
+  };
+  PosixDos root{machine, {DriveMapping{'C', "/"}, DriveMapping{'D', dir.path()}}, {}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name =
+        c.name[0] == '\\' ? std::string("C:") + c.name : std::string("D:") + c.name;
+    DosResult<std::uint16_t> h = root.Open(N(name), 0);
+    ASSERT_TRUE(h.ok());
+    DosResult<bool> device = root.IsDevice(h.value);
+    EXPECT_TRUE(device.ok());
+    EXPECT_EQ(device.value, c.device);
+    root.Close(h.value);
+  }
+  EXPECT_EQ(root.IsDevice(99).code, kDosInvalidHandle);
+}
+
 // Runs a check with the rights of an ordinary user, so that permission
 // bits mean what they mean to users; as root the check runs in a child that
 // gave its rights up. Returns what the check returned (0 to 255).
@@ -362,6 +461,21 @@ TEST_F(DosFixture, AFileSizeLimitEndsAWriteShortButSuccessful) {
   EXPECT_EQ(n.value, 40);
   dos.Close(h.value);
   EXPECT_EQ(dir.Read("FULL.BIN").size(), 40u);
+}
+
+TEST_F(DosFixture, TheLastFailureKeepsTheHostsReason) {
+  EXPECT_EQ(dos.LastFailure(), "");
+  EXPECT_EQ(dos.Open(N("NONE.TXT"), 0).code, kDosFileNotFound);
+  EXPECT_EQ(dos.LastFailure(), "No such file or directory");
+  DosResult<std::uint16_t> h = dos.Create(N("FULL.BIN"), 0);
+  ASSERT_TRUE(h.ok());
+  std::vector<std::uint8_t> data(100, 'z');
+  {
+    FileSizeLimit limit(40);
+    EXPECT_EQ(dos.Write(h.value, data).value, 40);
+  }
+  EXPECT_EQ(dos.LastFailure(), "File too large");
+  dos.Close(h.value);
 }
 
 TEST_F(DosFixture, FreeSpaceCountsIn16BitClusters) {

@@ -212,8 +212,26 @@ std::size_t FormatStatusLine(System& sys, const host::Line& line, std::span<char
 }
 
 void ShowNotice(System& sys, LineNotice notice, std::string_view text) {
-  sys.status_line.notice = notice;
+  StatusLineState& s = sys.status_line;
+  if (notice == LineNotice::kNone) s.message_size = 0;
+  s.notice = notice;
   if (sys.host.status != nullptr) sys.host.status->SetNotice(text);
+}
+
+// A notice about the line, after the system's own notice when one stands,
+// so the line's news does not hide, say, how a transfer ended.
+void ShowLineNotice(System& sys, LineNotice notice, std::string_view text) {
+  StatusLineState& s = sys.status_line;
+  if (s.message_size == 0) {
+    ShowNotice(sys, notice, text);
+    return;
+  }
+  std::array<char, StatusLineState::kMessageSize * 2> buffer;
+  TextBuilder joined(buffer);
+  joined.Put({s.message.data(), s.message_size});
+  joined.Put(kSeparator);
+  joined.Put(text);
+  ShowNotice(sys, notice, joined.text());
 }
 
 // "line closed: SPEC (reason)", the reason left out when the line gives none.
@@ -228,7 +246,7 @@ void ShowClosedNotice(System& sys, const host::Line& line) {
     text.PutOutside(reason, kStatusLineColumns);
     text.Put(")");
   }
-  ShowNotice(sys, LineNotice::kClosed, text.text());
+  ShowLineNotice(sys, LineNotice::kClosed, text.text());
 }
 
 // A pty nobody holds open: where to open it, and whether a program had it.
@@ -238,7 +256,7 @@ void ShowPeerAbsentNotice(System& sys, const host::Line& line) {
   text.PutOutside(LineName(sys.status_line, line), kStatusLineColumns);
   text.Put(sys.status_line.peer_seen ? ": other side closed; waiting for a program to open it again"
                                      : ": waiting for a program to open it");
-  ShowNotice(sys, LineNotice::kPeerAbsent, text.text());
+  ShowLineNotice(sys, LineNotice::kPeerAbsent, text.text());
 }
 
 LineState StateOf(const host::Line& line, bool closed) {
@@ -277,7 +295,14 @@ void RefreshStatus(System& sys) {
         ShowPeerAbsentNotice(sys, line);
         break;
       case LineState::kOpen:
-        if (s.notice == LineNotice::kPeerAbsent) ShowNotice(sys, LineNotice::kNone, {});
+        if (s.notice == LineNotice::kPeerAbsent) {
+          // The system's own notice, if one stood, stays.
+          if (s.message_size != 0) {
+            ShowNotice(sys, LineNotice::kMessage, {s.message.data(), s.message_size});
+          } else {
+            ShowNotice(sys, LineNotice::kNone, {});
+          }
+        }
         break;
     }
   }
@@ -295,6 +320,8 @@ void ShowUserNotice(System& sys, std::string_view text) {
   std::array<char, 512> buffer;
   TextBuilder shown(buffer);
   shown.PutOutside(text, kMaxStatusLineColumns);
+  StatusLineState& s = sys.status_line;
+  s.message_size = shown.text().copy(s.message.data(), s.message.size());
   ShowNotice(sys, LineNotice::kMessage, shown.text());
 }
 

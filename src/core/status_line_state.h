@@ -28,6 +28,7 @@ struct StatusLineState {
   // Bytes kept of the line's name as the status line shows it: its line spec
   // and, for a pty, its path; far more than its share of the columns.
   static constexpr std::size_t kLineNameSize = 256;
+  static constexpr std::size_t kMessageSize = 512;
 
   // The line the name was taken from; a line spec and a pty's path never change,
   // so they are asked for once.
@@ -43,6 +44,11 @@ struct StatusLineState {
   LineState line_state = LineState::kOpen;
   bool peer_seen = false;  // a pty's other side was open at some look
   LineNotice notice = LineNotice::kNone;
+  // The text of a notice of the system's own while it stands: a notice about
+  // the line that comes meanwhile (a transfer's peer ends with its file)
+  // joins it instead of taking its place.
+  std::array<char, kMessageSize> message{};
+  std::size_t message_size = 0;
 };
 
 }  // namespace kvt

@@ -322,6 +322,28 @@ TEST_F(StatusLineTest, APtyNobodyHoldsOpenHasANoticeUntilAProgramOpensIt) {
   EXPECT_EQ(status.notices.back(), "line closed: fake (device gone)");
 }
 
+TEST_F(StatusLineTest, ANoticeOfTheSystemsOwnStandsBesideNewsOfTheLineUntilAKey) {
+  RefreshStatus(b.sys);
+  ShowUserNotice(b.sys, "download A.BIN complete, 3 bytes");
+  b.line.SetPeerAbsent(true);
+  Sleep();
+  RefreshStatus(b.sys);
+  b.line.SetPeerAbsent(false);
+  Sleep();
+  RefreshStatus(b.sys);
+  b.line.Close("peer gone");
+  RefreshStatus(b.sys);
+  b.keyboard.Type('x');
+  RunKeys();
+  EXPECT_EQ(status.notices,
+            (std::vector<std::string>{
+                "download A.BIN complete, 3 bytes",
+                "download A.BIN complete, 3 bytes | fake: other side closed; waiting for a "
+                "program to open it again",
+                "download A.BIN complete, 3 bytes",
+                "download A.BIN complete, 3 bytes | line closed: fake (peer gone)", ""}));
+}
+
 // The whole loop: the peer goes while kvt waits, the user is told, a typed
 // key beeps, and the menu still quits.
 TEST_F(StatusLineTest, TheLoopTellsOfAnEndWhileItWaitsAndStillQuits) {

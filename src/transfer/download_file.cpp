@@ -39,6 +39,24 @@ bool Exists(System& sys, const std::uint8_t* name) {
   return FindFirst(sys, name, kPlainFiles, sys.file_name.find_record) == 0;
 }
 
+std::uint8_t FoldCase(std::uint8_t b) {
+  return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 'a' + 'A') : b;
+}
+
+// True when the backup's own name is that of the entry found, as DOS
+// compares names (letters case-blind): the file is named like its backup,
+// and moving "the old backup" out of the way would delete the file itself.
+// A double-byte character whose trail byte is a letter may compare equal
+// to another; the download is then refused, which deletes nothing.
+bool BackupIsTheFile(const BackupName& backup, int file_part, const std::uint8_t* found) {
+  const std::uint8_t* own = backup.data() + file_part;
+  int i = 0;
+  for (; own[i] != 0 && found[i] != 0; ++i) {
+    if (FoldCase(own[i]) != FoldCase(found[i])) return false;
+  }
+  return own[i] == found[i];
+}
+
 }  // namespace
 
 DownloadFileOutcome OpenDownloadFile(System& sys) {
@@ -46,14 +64,18 @@ DownloadFileOutcome OpenDownloadFile(System& sys) {
   NameAnalysis a;
   if (!NameUsable(sys, name, a)) return DownloadFileOutcome::kRefused;
   if (Exists(sys, name)) {
-    const BackupName backup =
-        FormBackupName(name, a, sys.file_name.find_record.data() + host::FindRecordLayout::kName);
+    const std::uint8_t* found = sys.file_name.find_record.data() + host::FindRecordLayout::kName;
+    const BackupName backup = FormBackupName(name, a, found);
+    if (BackupIsTheFile(backup, a.file_part, found)) return DownloadFileOutcome::kRefused;
     if (Exists(sys, backup.data()) && FileDelete(sys, backup.data()) != 0) {
       return DownloadFileOutcome::kRefused;
     }
     if (FileRename(sys, name, backup.data()) != 0) return DownloadFileOutcome::kRefused;
   }
-  if (FileCreate(sys, kSlotTransfer, name, kNoAttributes) != 0) {
+  // The name is free now: whatever still holds it (a link, dangling or to a
+  // directory, or a directory) refuses the create, and nothing is ever
+  // written through a link.
+  if (FileCreateNew(sys, kSlotTransfer, name, kNoAttributes) != 0) {
     return DownloadFileOutcome::kFileError;
   }
   return DownloadFileOutcome::kCreated;

@@ -1,6 +1,8 @@
 #include "transfer/received_name.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "core/system.h"
 #include "platform/strings.h"
@@ -23,6 +25,33 @@ bool IsControlByte(std::uint8_t b) {
 
 bool IsDotName(const std::uint8_t* name, int length) {
   return (length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.');
+}
+
+std::uint8_t FoldCase(std::uint8_t b) {
+  return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 'a' + 'A') : b;
+}
+
+// The name equals the word, letters case-blind as DOS compares names.
+bool SameLetters(const std::uint8_t* name, int length, std::string_view word) {
+  if (static_cast<std::size_t>(length) != word.size()) return false;
+  for (int i = 0; i < length; ++i) {
+    if (FoldCase(name[i]) != FoldCase(static_cast<std::uint8_t>(word[i]))) return false;
+  }
+  return true;
+}
+
+// The files kvt itself reads when it starts (its settings, the stored send
+// lines, the kept backlog) and its programs: a sender that could name one
+// would decide what the next start does.
+bool IsReadByKvt(const std::uint8_t* name, int length) {
+  constexpr std::array<std::string_view, 4> kStartupFiles{"AUTOEXEC.PRG", "KVTI", "ED12",
+                                                          "zxbklog"};
+  constexpr std::string_view kProgram = ".PRG";
+  for (std::string_view file : kStartupFiles) {
+    if (SameLetters(name, length, file)) return true;
+  }
+  const int tail = static_cast<int>(kProgram.size());
+  return length >= tail && SameLetters(name + length - tail, tail, kProgram);
 }
 
 }  // namespace
@@ -49,7 +78,7 @@ bool ReduceReceivedName(System& sys) {
   std::fill(name + kept, name + kFileNameBufferSize, std::uint8_t{0});
   record.length = static_cast<std::uint8_t>(kept);
 
-  if (kept == 0 || IsDotName(name, kept)) return false;
+  if (kept == 0 || IsDotName(name, kept) || IsReadByKvt(name, kept)) return false;
   return std::none_of(name, name + kept, IsControlByte);
 }
 

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "transfer/block_check.h"
@@ -278,6 +280,85 @@ INSTANTIATE_TEST_SUITE_P(Names, BackupOfExistingFile,
                                                       .name = "NOTES",
                                                       .backup = "NOTES.KBK",
                                                       .backup_holds = "notes"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A file named like the backup it would get (NAME.KBK) is not moved
+// aside onto itself: the download is refused and the file stays as it was.
+TEST(BinaryDownload, FileNamedLikeItsBackupIsKept) {
+  for (const std::string name : {"KEEP.KBK", "keep.kbk"}) {
+    DownloadRig rig;
+    std::ofstream(rig.work + "/KEEP.KBK", std::ios::binary) << "precious";
+    SendAcknowledged(rig.peer, 'C', Split(kKindCrc, kData256));
+    rig.Run(kProtocolCrc, name);
+    EXPECT_EQ(rig.File("KEEP.KBK"), "precious") << name;
+    EXPECT_EQ(rig.Here(), std::vector<std::string>{"KEEP.KBK"}) << name;
+    EXPECT_TRUE(rig.watch.Saw("binary file work is discontinued", 6)) << name;
+    EXPECT_EQ(rig.Sent(), "") << name;
+  }
+}
+
+// A typed name may be that of a program: the user chooses it.
+TEST(BinaryDownload, TypedProgramNameIsReceived) {
+  DownloadRig rig;
+  SendAcknowledged(rig.peer, 'C', Split(kKindCrc, kData256));
+  rig.Run(kProtocolCrc, "AUTOEXEC.PRG");
+  EXPECT_EQ(rig.File("AUTOEXEC.PRG"), kData256);
+}
+
+struct LinkCase {
+  const char* label;
+  std::string target;   // what the link at the name points to, from the work directory
+  bool target_is_file;  // a file outside that exists before the download
+  bool received;        // the download writes a new file of the name
+};
+
+// A link at the name is never written through, whatever it points to: a
+// link to a file is moved aside like the file, a dangling one or one to a
+// directory refuses the create.
+class LinkAtTheName : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkAtTheName, NothingIsWrittenThroughIt) {
+  const LinkCase& c = GetParam();
+  DownloadRig rig;
+  const std::string outside = rig.top / "outside";
+  std::filesystem::create_directory(outside);
+  if (c.target_is_file) std::ofstream(outside + "/kept", std::ios::binary) << "outside";
+  std::filesystem::create_symlink(c.target, rig.work + "/DANG.TXT");
+  SendAcknowledged(rig.peer, 'C', Split(kKindCrc, kData256));
+  rig.Run(kProtocolCrc, "DANG.TXT");
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(outside)) {
+    left.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(left, c.target_is_file ? std::vector<std::string>{"kept"} : std::vector<std::string>{});
+  if (c.target_is_file) {
+    std::ifstream in(outside + "/kept", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
+  }
+  if (c.received) {
+    EXPECT_FALSE(std::filesystem::is_symlink(rig.work + "/DANG.TXT"));
+    EXPECT_EQ(rig.File("DANG.TXT"), kData256);
+    EXPECT_TRUE(std::filesystem::is_symlink(rig.work + "/DANG.KBK"));
+  } else {
+    EXPECT_TRUE(std::filesystem::is_symlink(rig.work + "/DANG.TXT"));
+    EXPECT_TRUE(rig.watch.Saw("Abnormality occurred operation to file", 6));
+    EXPECT_EQ(rig.Sent(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, LinkAtTheName,
+                         ::testing::Values(LinkCase{.label = "Dangling",
+                                                    .target = "../outside/created",
+                                                    .target_is_file = false,
+                                                    .received = false},
+                                           LinkCase{.label = "Directory",
+                                                    .target = "../outside",
+                                                    .target_is_file = false,
+                                                    .received = false},
+                                           LinkCase{.label = "FileOutside",
+                                                    .target = "../outside/kept",
+                                                    .target_is_file = true,
+                                                    .received = true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(BinaryDownload, NameThatIsNoDosNameIsDiscontinued) {

@@ -216,22 +216,36 @@ TEST_P(ReceivedName, StaysInTheCurrentDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ReceivedName,
-    ::testing::Values(NameCase{.label = "UpTwoLevels", .sent_name = "../../x", .created = "x"},
-                      NameCase{.label = "Absolute", .sent_name = "/etc/x", .created = "x"},
-                      NameCase{
-                          .label = "DrivePath", .sent_name = "C:\\A\\B.TXT", .created = "B.TXT"},
-                      NameCase{.label = "BackslashUp", .sent_name = "..\\X", .created = "X"},
-                      NameCase{.label = "DriveOnly", .sent_name = "C:Y.TXT", .created = "Y.TXT"},
-                      NameCase{.label = "Parent", .sent_name = "..", .created = ""},
-                      NameCase{.label = "ParentAfterPath", .sent_name = "a/..", .created = ""},
-                      NameCase{.label = "Dot", .sent_name = "sub/.", .created = ""},
-                      NameCase{.label = "EndsInSeparator", .sent_name = "dir/", .created = ""},
-                      NameCase{.label = "ControlByte",
-                               .sent_name = "A\x01"
-                                            "B.TXT",
-                               .created = ""},
-                      NameCase{.label = "Delete", .sent_name = "A\x7F.TXT", .created = ""},
-                      NameCase{.label = "NoDosName", .sent_name = "archive.tar.gz", .created = ""}),
+    ::testing::Values(
+        NameCase{.label = "UpTwoLevels", .sent_name = "../../x", .created = "x"},
+        NameCase{.label = "Absolute", .sent_name = "/etc/x", .created = "x"},
+        NameCase{.label = "DrivePath", .sent_name = "C:\\A\\B.TXT", .created = "B.TXT"},
+        NameCase{.label = "BackslashUp", .sent_name = "..\\X", .created = "X"},
+        NameCase{.label = "DriveOnly", .sent_name = "C:Y.TXT", .created = "Y.TXT"},
+        NameCase{.label = "Parent", .sent_name = "..", .created = ""},
+        NameCase{.label = "ParentAfterPath", .sent_name = "a/..", .created = ""},
+        NameCase{.label = "Dot", .sent_name = "sub/.", .created = ""},
+        NameCase{.label = "EndsInSeparator", .sent_name = "dir/", .created = ""},
+        NameCase{.label = "ControlByte",
+                 .sent_name = "A\x01"
+                              "B.TXT",
+                 .created = ""},
+        NameCase{.label = "Delete", .sent_name = "A\x7F.TXT", .created = ""},
+        NameCase{.label = "NoDosName", .sent_name = "archive.tar.gz", .created = ""},
+        // The files kvt reads when it starts, and its programs:
+        // a sender never decides what the next start runs.
+        NameCase{.label = "StartupProgram", .sent_name = "AUTOEXEC.PRG", .created = ""},
+        NameCase{.label = "StartupProgramLowerCase", .sent_name = "autoexec.prg", .created = ""},
+        NameCase{.label = "Settings", .sent_name = "KVTI", .created = ""},
+        NameCase{.label = "SettingsLowerCase", .sent_name = "kvti", .created = ""},
+        NameCase{.label = "SendLines", .sent_name = "ED12", .created = ""},
+        NameCase{.label = "Backlog", .sent_name = "zxbklog", .created = ""},
+        NameCase{.label = "BacklogUpperCase", .sent_name = "ZXBKLOG", .created = ""},
+        NameCase{.label = "AnyProgram", .sent_name = "X.PRG", .created = ""},
+        NameCase{.label = "ProgramBehindPath", .sent_name = "../LOGIN.prg", .created = ""},
+        NameCase{.label = "NotAProgram", .sent_name = "PRG", .created = "PRG"},
+        NameCase{.label = "ShorterExtension", .sent_name = "X.PR", .created = "X.PR"},
+        NameCase{.label = "SettingsLikeName", .sent_name = "KVTI.TXT", .created = "KVTI.TXT"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(YmodemDownload, NothingIsMadeAtTheAbsolutePath) {

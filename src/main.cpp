@@ -235,6 +235,13 @@ int Run(const host::CommandLine& cl) {
   if (host::Uart* uart = ports.uart()) uart->FinishOutput();
   finish();
   if (!cl.headless) LeaveLastScreen(video, glyphs);
+  // A save the end could not make was told on a screen that is gone now:
+  // the user's own terminal gets it, and the run counts as failed.
+  if (!sys.core.EndMessage().empty()) {
+    const std::string_view message = sys.core.EndMessage();
+    std::fprintf(stderr, "kvt: %.*s\n", static_cast<int>(message.size()), message.data());
+    return kExitFailure;
+  }
   return 0;
 }
 

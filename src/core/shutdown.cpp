@@ -1,5 +1,8 @@
 #include "core/shutdown.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "console/screen.h"
 #include "console/terminal_output.h"
 #include "core/system.h"
@@ -50,6 +53,14 @@ void DrainTransmitter(System& sys) {
   }
 }
 
+// The notice of a failed save, kept for the process to repeat where the
+// user still sees it after the screen has gone.
+void KeepEndMessage(System& sys, std::string_view text) {
+  CoreState& core = sys.core;
+  core.end_message_size = std::min(text.size(), core.end_message.size());
+  std::copy_n(text.data(), core.end_message_size, core.end_message.begin());
+}
+
 }  // namespace
 
 void Shutdown(System& sys) {
@@ -61,7 +72,8 @@ void Shutdown(System& sys) {
   HideCursor(sys);
   if (sys.startup.backlog_file_kept == 1) {
     PrintString(sys, Text("Please wait for a while\r"));
-    BacklogSave(sys, kBacklogFileName);
+    SaveNotice failure;
+    if (!BacklogSave(sys, kBacklogFileName, failure)) KeepEndMessage(sys, failure.Text());
   }
   SetColourNumber(sys, 62, 1);
   PrintString(sys, Text(" KVT900ZX Ver.R1.02b (2001/04/01)  END \r\n"));

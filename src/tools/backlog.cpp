@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/file_slots.h"
+#include "platform/replacing_save.h"
 
 namespace kvt {
 
@@ -21,37 +22,30 @@ void EndBacklogLine(BacklogState& b) {
   }
 }
 
-namespace {
-
-// Closes the file after a failed write. A close that succeeds clears the
-// error flags, so the write's flag is set again after it: the cause of the
-// failed save stays for the user to look up.
-void CloseKeepingErrors(System& sys) {
-  std::array<std::uint8_t, kErrorFlagCount>& flags = sys.platform.file_error_flags;
-  const std::array<std::uint8_t, kErrorFlagCount> failed = flags;
-  FileClose(sys, kSlotBacklog);
-  for (std::size_t i = 1; i < flags.size(); ++i) flags[i] |= failed[i];
-}
-
-}  // namespace
-
 int BacklogLineLength(const BacklogState& b, std::uint16_t line) {
   int n = 0;
   while (n < kBacklogLineSize && b.store[line + n] != 0) ++n;
   return n;
 }
 
-bool BacklogSave(System& sys, const std::uint8_t* name) {
-  if (FileCreate(sys, kSlotBacklog, name, 0) != 0) return false;
-  const BacklogState& b = sys.backlog;
-  for (std::uint16_t line = b.oldest_line;; line = NextBacklogLine(line)) {
-    if (WriteTextLine(sys, kSlotBacklog, &b.store[line], kBacklogLineSize, true) != 0) {
-      CloseKeepingErrors(sys);
-      return false;
+bool BacklogSave(System& sys, const std::uint8_t* name, SaveNotice& failure) {
+  ReplacingSave save;
+  bool saved = BeginReplacingSave(sys, save, kSlotBacklog, name);
+  if (saved) {
+    const BacklogState& b = sys.backlog;
+    for (std::uint16_t line = b.oldest_line;; line = NextBacklogLine(line)) {
+      saved = WriteTextLine(sys, kSlotBacklog, &b.store[line], kBacklogLineSize, true) == 0;
+      if (!saved || line == b.current_line) break;
     }
-    if (line == b.current_line) break;
+    saved = FinishReplacingSave(sys, save, saved);
   }
-  return FileClose(sys, kSlotBacklog) == 0;
+  if (!saved) failure = ShowSaveFailure(sys, name, save.Reason());
+  return saved;
+}
+
+bool BacklogSave(System& sys, const std::uint8_t* name) {
+  SaveNotice failure;
+  return BacklogSave(sys, name, failure);
 }
 
 void BacklogLoad(System& sys) {

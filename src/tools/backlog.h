@@ -8,6 +8,7 @@
 #include "core/system.h"
 #include "platform/control_codes.h"
 #include "tools/backlog_state.h"
+#include "tools/save_notice.h"
 
 namespace kvt {
 
@@ -54,8 +55,12 @@ inline std::uint16_t PreviousBacklogLine(std::uint16_t line) {
 int BacklogLineLength(const BacklogState& b, std::uint16_t line);
 
 // Writes the held lines to the named file, oldest first, each followed by
-// CR LF. Returns true when the file was written and closed; on failure the
-// DOS error flags keep the cause and a partial file may be left.
+// CR LF: to a fresh file beside it that takes its place once it is whole.
+// Returns true when the file holds them. On failure the old file is left
+// as it was byte for byte, the DOS error flags keep the cause, the notice
+// "NAME not saved: REASON" shows and `failure` holds its text.
+bool BacklogSave(System& sys, const std::uint8_t* name, SaveNotice& failure);
+// The same, for a caller that needs only the result.
 bool BacklogSave(System& sys, const std::uint8_t* name);
 // Reads the backlog file into the store at start-up; a missing file leaves
 // the backlog empty without a word.

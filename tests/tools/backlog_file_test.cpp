@@ -3,6 +3,7 @@
 // bytes, 10 MiB), and saves that fail.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,9 @@
 #include "console/console_fixture.h"
 #include "platform/file_errors.h"
 #include "platform/file_slots.h"
+#include "support/notice_board.h"
 #include "support/temp_directory.h"
+#include "support/unique_files.h"
 #include "support/working_directory.h"
 #include "tools/backlog.h"
 #include "tools/backlog_lines.h"
@@ -38,6 +41,9 @@ struct FileRig {
   host::VideoMemory video;
   FakeKeyboard keyboard{clock};
   System sys{Host{&clock, &machine, &dos, &video, &keyboard}};
+  NoticeBoard notices;
+
+  FileRig() { sys.host.status = &notices; }
 
   bool Save() { return BacklogSave(sys, kBacklogFileName); }
   std::string Saved() const { return dir.Read("zxbklog"); }
@@ -222,22 +228,86 @@ TEST(BacklogSaveTest, ASaveThatCannotCreateTheFileFailsWithTheErrorFlag) {
   EXPECT_EQ(HeldLines(rig.sys.backlog), (std::vector<std::string>{"kept", ""}));
 }
 
-// A write that the file size limit cuts short: the save reports failure,
-// the file is closed, and the cause is still in the flags after the close.
-TEST(BacklogSaveTest, AWriteThatFailsClosesTheFileAndKeepsItsErrorFlag) {
-  FileRig rig;
-  for (int n = 1; n <= 50; ++n) StoreBytes(rig.sys, NumberedFullLine(n));
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit lower = saved;
-  lower.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lower), 0);
-  const bool result = rig.Save();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  EXPECT_FALSE(result);
-  EXPECT_EQ(rig.sys.platform.file_error_flags[ErrorIndex(kShortWriteCode)], 1);
-  EXPECT_EQ(SlotHandle(rig.sys, kSlotBacklog), 0);
-  EXPECT_EQ(rig.Saved().size(), 1000u) << "the partial file stays";
+// A write cut short, by the file size limit or by a full disk: the save
+// reports failure, the old file is there byte for byte with nothing left
+// beside it, the notice says why, and the cause is still in the flags.
+TEST(BacklogSaveTest, AWriteCutShortKeepsTheOldFileAndSaysWhy) {
+  struct Case {
+    const char* name;
+    bool size_limit;  // else a disk with room for 1000 bytes
+    const char* notice;
+  };
+  const Case cases[] = {
+      {.name = "the file size limit",
+       .size_limit = true,
+       .notice = "zxbklog not saved: File too large"},
+      {.name = "a full disk",
+       .size_limit = false,
+       .notice = "zxbklog not saved: No space left on device"},
+  };
+  std::string old;
+  for (int n = 1; n <= 80; ++n) old += NumberedFullLine(n) + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileRig rig;
+    rig.dir.Write("zxbklog", old);
+    for (int n = 1; n <= 50; ++n) StoreBytes(rig.sys, NumberedFullLine(n));
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit lower = saved;
+    lower.rlim_cur = 1000;
+    if (c.size_limit) {
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lower), 0);
+    } else {
+      rig.dos.disk_room = 1000;
+    }
+    SaveNotice failure;
+    const bool result = BacklogSave(rig.sys, kBacklogFileName, failure);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(rig.Saved(), old);
+    EXPECT_EQ(test::UniqueFilesIn(rig.dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(rig.notices.notice, c.notice);
+    EXPECT_EQ(failure.Text(), c.notice);
+    EXPECT_EQ(rig.sys.platform.file_error_flags[ErrorIndex(kShortWriteCode)], 1);
+    EXPECT_EQ(SlotHandle(rig.sys, kSlotBacklog), 0);
+  }
+}
+
+// A save that goes through replaces the old file whole, longer or not,
+// and a link named zxbklog gives way without the file it pointed at
+// being written.
+TEST(BacklogSaveTest, ASaveReplacesTheOldFileAndALinkInItsPlace) {
+  struct Case {
+    const char* name;
+    bool link;  // zxbklog a link to OTHER, else a file of its own
+  };
+  const Case cases[] = {
+      {.name = "an older, longer file", .link = false},
+      {.name = "a link to another file", .link = true},
+  };
+  const std::string old = std::string(2000, 'o') + "\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileRig rig;
+    if (c.link) {
+      rig.dir.Write("OTHER", old);
+      ASSERT_EQ(symlink("OTHER", (rig.dir / "zxbklog").c_str()), 0);
+    } else {
+      rig.dir.Write("zxbklog", old);
+    }
+    StoreBytes(rig.sys, "new\r\nlines");
+    EXPECT_TRUE(rig.Save());
+    EXPECT_EQ(rig.Saved(), "new\r\nlines\r\n");
+    struct stat st {};
+    ASSERT_EQ(lstat((rig.dir / "zxbklog").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    if (c.link) {
+      EXPECT_EQ(rig.dir.Read("OTHER"), old);
+    }
+    EXPECT_EQ(test::UniqueFilesIn(rig.dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(rig.notices.notice, "");
+  }
 }
 
 // Permission bits do not stop the superuser: the save runs in a child that

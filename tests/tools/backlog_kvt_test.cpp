@@ -1,6 +1,7 @@
 // The kvt binary with the backlog kept in "zxbklog": a session's received
 // lines are written at quit and read at the next start; a bad file at
-// start-up, a directory that cannot be written at quit; and BLSEND sending
+// start-up, a directory that cannot be written or a full disk at quit,
+// which keep the old file and say why; and BLSEND sending
 // a full backlog to a real peer on a pseudo-terminal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "support/kvt_run.h"
+#include "support/unique_files.h"
 
 namespace kvt::test {
 namespace {
@@ -34,6 +36,7 @@ TEST(BacklogKvtTest, QuitWritesTheBacklogAndTheNextStartReadsItBack) {
   const Outcome first = RunSession(dir, "<WAITFOR 00015>hello<CR>world<CR>end<WAITFOR end><F1>z1");
   ASSERT_EQ(first.status, 0) << first.stderr_text;
   EXPECT_EQ(dir.Read("zxbklog"), "hello\r\nworld\r\nend\r\n");
+  EXPECT_EQ(UniqueFilesIn(dir.path()), std::vector<std::string>{});
   EXPECT_EQ(Lines(dir.Read("screen.txt")).at(0), kEnd);
 
   // The second run starts with those lines and adds its own: what it saves
@@ -76,10 +79,11 @@ TEST(BacklogKvtTest, TenMebibytesOfRandomBytesLoadAndAreSavedAsAFullBacklog) {
   EXPECT_EQ(lines, 432);
 }
 
-// The directory is the user's and not writable: the quit cannot save, and
-// kvt ends as it always does. The superuser writes anyway, so kvt then
-// runs as an ordinary user.
-TEST(BacklogKvtTest, ADirectoryThatCannotBeWrittenStillQuitsNormally) {
+// The directory is the user's and not writable: the quit cannot save; kvt
+// ends with its banner, and says why on the user's own terminal with a
+// failed status, since the screen that showed the notice is gone. The
+// superuser writes anyway, so kvt then runs as an ordinary user.
+TEST(BacklogKvtTest, ADirectoryThatCannotBeWrittenQuitsAndSaysWhy) {
   TempDirectory dir;
   dir.MakeDirectory("locked");
   dir.Write("locked/KVTI", "*L\r\n");
@@ -95,9 +99,41 @@ TEST(BacklogKvtTest, ADirectoryThatCannotBeWrittenStillQuitsNormally) {
   const int raw = std::system(command.c_str());
   chmod((dir / "locked").c_str(), 0755);
   ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0) << dir.Read("stderr.txt");
+  EXPECT_EQ(WEXITSTATUS(raw), 1) << dir.Read("stderr.txt");
+  EXPECT_EQ(dir.Read("stderr.txt"), "kvt: zxbklog not saved: Permission denied\n");
   EXPECT_FALSE(dir.Exists("locked/zxbklog"));
-  EXPECT_EQ(Lines(dir.Read("screen.txt")).at(0), kEnd);
+  const std::vector<std::string> rows = Lines(dir.Read("screen.txt"));
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], kEnd);
+  EXPECT_EQ(rows[24], "zxbklog not saved: Permission denied");
+}
+
+// The file size limit cuts the save at quit short, as a full disk would:
+// the zxbklog of the run before is there byte for byte, nothing is left
+// beside it, and kvt says why on the screen's last row and on stderr.
+TEST(BacklogKvtTest, AFullDiskAtQuitKeepsTheOldFileAndSaysWhy) {
+  TempDirectory dir;
+  dir.Write("KVTI", "*L\r\n");
+  std::string old;
+  for (int n = 0; n < 200; ++n) old += "line " + std::to_string(n) + " of the run before\r\n";
+  dir.Write("zxbklog", old);
+  dir.Write("keys.txt", "<WAITFOR 00015>text<WAITFOR text><F1>z1");
+  // Room for the screen dump and stderr, not for the backlog.
+  ASSERT_GT(old.size(), 4096u);
+  const std::string command = "cd " + Quote(dir.path()) + " && prlimit --fsize=4096 " +
+                              Quote(KVT_BINARY) +
+                              " --headless --line loopback --keys keys.txt"
+                              " --screen-dump screen.txt --timeout 10 </dev/null 2>stderr.txt";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1) << dir.Read("stderr.txt");
+  EXPECT_EQ(dir.Read("stderr.txt"), "kvt: zxbklog not saved: File too large\n");
+  EXPECT_EQ(dir.Read("zxbklog"), old);
+  EXPECT_EQ(UniqueFilesIn(dir.path()), std::vector<std::string>{});
+  const std::vector<std::string> rows = Lines(dir.Read("screen.txt"));
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], kEnd);
+  EXPECT_EQ(rows[24], "zxbklog not saved: File too large");
 }
 
 // The peer sends 500 lines, the last without its line end, and then reads

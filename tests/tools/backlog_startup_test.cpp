@@ -15,7 +15,9 @@
 #include "core/startup.h"
 #include "host/uart/line_ports.h"
 #include "platform/file_slots.h"
+#include "support/notice_board.h"
 #include "support/temp_directory.h"
+#include "support/unique_files.h"
 #include "support/working_directory.h"
 #include "tools/backlog_lines.h"
 #include "tools/observed_dos.h"
@@ -133,13 +135,38 @@ TEST(BacklogShutdownTest, TheBacklogIsSavedUnderTheWaitingMessage) {
   ASSERT_TRUE(rig.Start());
   StoreBytes(*rig.sys, "AB\r\nX");
   std::string row_at_create;
-  rig.dos.on_create = [&](const std::string& name) {
-    if (name == "zxbklog") row_at_create = rig.Row(0);
+  // The new file is made beside the old one, in the current directory.
+  rig.dos.on_create_unique = [&](const std::string& directory) {
+    if (directory.empty()) row_at_create = rig.Row(0);
   };
   Shutdown(*rig.sys);
   EXPECT_EQ(row_at_create, kWaiting);
   EXPECT_EQ(rig.dir.Read("zxbklog"), "AB\r\nX\r\n");
+  EXPECT_EQ(rig.sys->core.EndMessage(), "");
   EXPECT_EQ(rig.Row(0), " KVT900ZX Ver.R1.02b (2001/04/01)  END");
+  EXPECT_TRUE(rig.sys->core.shutdown_done);
+}
+
+// The disk fills while the backlog is written at the end: the old file is
+// kept as it was, the notice says why, the end keeps the words for the
+// user's terminal, and the end goes on.
+TEST(BacklogShutdownTest, AFullDiskKeepsTheOldFileAndTheEndTellsWhy) {
+  KeptBacklogRig rig;
+  rig.dir.Write("KVTI", "*L\r\n");
+  const std::string old = "kept from before\r\nand more\r\n";
+  rig.dir.Write("zxbklog", old);
+  ASSERT_TRUE(rig.Start());
+  NoticeBoard notices;
+  rig.sys->host.status = &notices;
+  StoreBytes(*rig.sys, "the session's own lines\r\n");
+  rig.dos.disk_room = 20;
+  Shutdown(*rig.sys);
+  EXPECT_EQ(rig.dir.Read("zxbklog"), old);
+  EXPECT_EQ(test::UniqueFilesIn(rig.dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(notices.notice, "zxbklog not saved: No space left on device");
+  EXPECT_EQ(rig.sys->core.EndMessage(), "zxbklog not saved: No space left on device");
+  EXPECT_EQ(rig.Row(0), " KVT900ZX Ver.R1.02b (2001/04/01)  END");
+  EXPECT_EQ(rig.machine.In(0x3FC), 0) << "the port is given back";
   EXPECT_TRUE(rig.sys->core.shutdown_done);
 }
 

@@ -13,8 +13,11 @@
 
 #include "core/hot_key.h"
 #include "core/screen_save.h"
+#include "support/notice_board.h"
+#include "support/unique_files.h"
 #include "tools/backlog_viewer_bench.h"
 #include "tools/line_editor.h"
+#include "tools/observed_dos.h"
 
 namespace kvt::testing {
 namespace {
@@ -346,6 +349,7 @@ TEST_F(BacklogViewerTest, SaveAsksAgainUntilTheNameIsADosName) {
   EXPECT_EQ(beeps, (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(b.dir.Read("BACK.TXT"), "first\r\nsecond\r\n");
   EXPECT_FALSE(b.dir.Exists("ABCDEFGHI.TXT"));
+  EXPECT_EQ(test::UniqueFilesIn(b.dir.path()), std::vector<std::string>{});
 }
 
 TEST_F(BacklogViewerTest, SaveFieldStartsBehindItsPromptAndEscapeGoesBack) {
@@ -379,6 +383,31 @@ TEST_F(BacklogViewerTest, FailedSaveBeepsTwiceAndShowsDiscontinuedForAboutASecon
   EXPECT_TRUE(std::any_of(flags.begin() + 1, flags.end(), [](std::uint8_t f) { return f != 0; }))
       << "the cause is kept";
   EXPECT_EQ(b.Row(kStatusRow), kStatusText);
+}
+
+// The disk fills while the backlog is saved over an older file: that file
+// stays as it was, "Discontinued" shows as for any failed save, and the
+// notice names the file and the host's reason.
+TEST_F(BacklogViewerTest, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhy) {
+  b.ReceiveText("first\r\nsecond");
+  b.dir.Write("BACK.TXT", "the older save\r\n");
+  ObservedDos dos(b.dir_dos);
+  dos.disk_room = 4;
+  b.sys.host.dos = &dos;
+  NoticeBoard notices;
+  b.sys.host.status = &notices;
+  StatusWatch watch(b.video, "Discontinued");
+  ASSERT_TRUE(b.machine.Attach(watch));
+  b.keyboard.Type(kKeyF7);
+  b.keyboard.Type("BACK.TXT");
+  b.keyboard.Type(kKeyEnter);
+  b.View({});
+  b.machine.Detach(watch);
+  EXPECT_TRUE(watch.seen);
+  EXPECT_EQ(b.speaker.beeps(), 2);
+  EXPECT_EQ(b.dir.Read("BACK.TXT"), "the older save\r\n");
+  EXPECT_EQ(test::UniqueFilesIn(b.dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(notices.notice, "BACK.TXT not saved: No space left on device");
 }
 
 // The viewer as the user opens it from the terminal, over a screen full of

@@ -19,6 +19,9 @@ class ObservedDos final : public host::DosServices {
 
   // Called with the name of each file created, before it is created.
   std::function<void(const std::string& name)> on_create;
+  // Called with the directory of each unique file created (empty for the
+  // current one), before it is created: its name is picked in the call.
+  std::function<void(const std::string& directory)> on_create_unique;
   int reads() const { return reads_; }
   // When set, the disk has room for only this many more bytes: a write past
   // it is cut short as on a full disk, and the reason says so.
@@ -34,6 +37,7 @@ class ObservedDos final : public host::DosServices {
   }
   host::DosResult<std::uint16_t> CreateUnique(host::DosName directory,
                                               host::UniqueName name) override {
+    if (on_create_unique) on_create_unique(std::string(directory.begin(), directory.end()));
     return dos_.CreateUnique(directory, name);
   }
   host::DosResult<bool> Replace(host::DosName from, host::DosName to) override {

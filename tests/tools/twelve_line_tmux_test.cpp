@@ -1,12 +1,15 @@
 // The twelve-line editor of the kvt binary in a real terminal: F9 opens
 // the window over the terminal, a line is picked and edited, CR sends it
-// to the peer on an exec: line and gives the terminal screen back.
+// to the peer on an exec: line and gives the terminal screen back; F6 on
+// a full disk says why on an 80x24 terminal.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/temp_directory.h"
 #include "support/tmux_pane.h"
+#include "support/unique_files.h"
 
 namespace kvt::test {
 namespace {
@@ -67,6 +70,29 @@ TEST(TwelveLineTmuxTest, F9PickEditAndCrSendTheLineToThePeer) {
            "three";
   })) << "the peer read: "
       << dir.Read("sent.bin");
+}
+
+// F6 when the file size limit leaves no room for ED12, as a full disk
+// would, in a terminal of 80x24 where kvt has no status line of its own:
+// the notice stands on the terminal's last row, and ED12 keeps its bytes.
+TEST(TwelveLineTmuxTest, F6OnAFullDiskSaysWhyInAnEightyByTwentyFourTerminal) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDirectory dir;
+  std::string old;
+  for (int i = 0; i < 40; ++i) old += "echo line " + std::to_string(i) + " of the old file\r\n";
+  ASSERT_GT(old.size(), 1024u);
+  dir.Write("ED12", old);
+  TmuxPane pane("cd " + Quote(dir.path()) + " && prlimit --fsize=1024 " + Quote(KVT_BINARY) +
+                    " --line loopback; sleep 60",
+                dir / "tmux.conf", 80, 24);
+  ASSERT_TRUE(pane.WaitForLine(0, "KVT900ZX Communication Terminal Version R1.02b (2001/04/01)"))
+      << pane.Dump();
+  pane.Keys("F9");
+  ASSERT_TRUE(pane.WaitForLine(0, " Send character editor")) << pane.Dump();
+  pane.Keys("F6");
+  EXPECT_TRUE(pane.WaitForLine(23, "ED12 not saved: File too large")) << pane.Dump();
+  EXPECT_EQ(dir.Read("ED12"), old);
+  EXPECT_EQ(UniqueFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 }  // namespace

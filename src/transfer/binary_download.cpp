@@ -12,6 +12,7 @@
 #include "serial/uart_driver.h"
 #include "tools/file_name_prompt.h"
 #include "transfer/block_check.h"
+#include "transfer/byte_count.h"
 #include "transfer/download_file.h"
 #include "transfer/download_run.h"
 #include "transfer/flow_suspend.h"
@@ -20,6 +21,7 @@
 #include "transfer/received_name.h"
 #include "transfer/status_window.h"
 #include "transfer/transfer_messages.h"
+#include "transfer/transfer_outcome.h"
 #include "transfer/transfer_state.h"
 
 namespace kvt {
@@ -61,11 +63,15 @@ void SendStartByte(System& sys, DownloadRun& run) {
 // or the end of a YMODEM file.
 void TakeEot(System& sys, DownloadRun& run) {
   TransferState& t = sys.transfer;
+  if (t.batch_phase == kBatchData && (run.damaged_file || FileEndsShort(sys))) {
+    RefuseEot(sys, run);
+    return;
+  }
   t.error_count = 0;
   SendByte(sys, kAck);
   switch (t.batch_phase) {
     case kBatchNone:
-      run.stage = DownloadStage::kEnded;
+      EndDownloadAs(run, DownloadEnd::kFileComplete);
       break;
     case kBatchHeader:
       SendStartCharacter(sys, run);
@@ -168,14 +174,29 @@ void PollKey(System& sys, DownloadRun& run) {
 // last retry.
 Turn AdvanceTimer(System& sys, DownloadRun& run) {
   if (PeerGone(sys, run.peer)) {
-    run.stage = DownloadStage::kEnded;
+    EndDownloadAs(run, DownloadEnd::kSenderGone);
     return Turn::kWorked;
   }
   SecondsTimer& timer = sys.platform.seconds_timer_a;
   PollSecondsTimer(sys, timer);
   if (timer.expired == 0) return Turn::kNothing;
-  RetryBlock(sys, run);
+  RetryBlock(sys, run, true);
   return Turn::kWorked;
+}
+
+// Two CAN where a block should start: the sender has given up.
+bool SenderCancelled(const TransferState& t) {
+  return t.block_fill >= 2 && t.block_buffer[0] == kCan && t.block_buffer[1] == kCan;
+}
+
+// The ring stayed empty with a block not yet whole: the sender may have
+// cancelled, else the inactivity limit runs on.
+Turn WaitForMore(System& sys, DownloadRun& run) {
+  if (SenderCancelled(sys.transfer)) {
+    EndDownloadAs(run, DownloadEnd::kSenderCancelled);
+    return Turn::kWorked;
+  }
+  return AdvanceTimer(sys, run);
 }
 
 // With acknowledgements (and for every block 0): a block is whole once its
@@ -202,7 +223,7 @@ Turn AcknowledgedTurn(System& sys, DownloadRun& run) {
     TakeCompleteBlock(sys, run);
     return Turn::kWorked;
   }
-  return AdvanceTimer(sys, run);
+  return WaitForMore(sys, run);
 }
 
 // YMODEM-G data: a block is taken the moment its last byte is in, so the
@@ -231,7 +252,7 @@ Turn StreamingTurn(System& sys, DownloadRun& run) {
   }
   if (taken != 0) return Turn::kWorked;
   if (run.eot_pending) return LoneEotTurn(sys, run);
-  return AdvanceTimer(sys, run);
+  return WaitForMore(sys, run);
 }
 
 void ReceiveLoop(System& sys, DownloadRun& run) {
@@ -262,7 +283,11 @@ void EndDownload(System& sys, const DownloadRun& run) {
   if (t.batch_phase == kBatchNone) {
     FileClose(sys, kSlotTransfer);
   } else if (t.batch_phase == kBatchData) {
-    if (t.header_incomplete == 0 && !run.damaged_file) SetFileTimeFromHeader(sys);
+    // Only a file that holds all its sender announced has the sender's
+    // time: a partial one is not passed off as whole.
+    if (t.header_incomplete == 0 && !run.damaged_file && !run.eot_refused && !FileEndsShort(sys)) {
+      SetFileTimeFromHeader(sys);
+    }
     FileClose(sys, kSlotTransfer);
     // A streamed file with a bad block is never left behind as if whole,
     // however the download ends.
@@ -287,10 +312,11 @@ void SendStartCharacter(System& sys, DownloadRun& run) {
 
 void EndYmodemFile(System& sys, DownloadRun& run) {
   TransferState& t = sys.transfer;
-  if (t.header_incomplete == 0 && !run.damaged_file) SetFileTimeFromHeader(sys);
+  // A damaged or short file never comes here (RefuseEot).
+  if (t.header_incomplete == 0) SetFileTimeFromHeader(sys);
   FileClose(sys, kSlotTransfer);
-  if (run.damaged_file) FileDelete(sys, sys.platform.current_file_name.name.data());
-  run.damaged_file = false;
+  ReportTransferComplete(sys, TransferDirection::kDownload, ByteCountValue(t.byte_count));
+  ++run.files_taken;
   ResetTransferState(t);
   t.batch_phase = kBatchHeader;
   t.protocol = kKindCrc;
@@ -307,7 +333,23 @@ bool OpenFileOrGiveUp(System& sys, DownloadRun& run) {
   TransferState& t = sys.transfer;
   DownloadFileOutcome outcome = DownloadFileOutcome::kRefused;
   if (t.batch_phase == kBatchNone || ReduceReceivedName(sys)) outcome = OpenDownloadFile(sys);
-  if (outcome == DownloadFileOutcome::kCreated) return true;
+  switch (outcome) {
+    case DownloadFileOutcome::kCreated:
+      return true;
+    case DownloadFileOutcome::kRefused:
+      run.end = DownloadEnd::kNameRefused;
+      break;
+    case DownloadFileOutcome::kNamedLikeBackup:
+      run.end = DownloadEnd::kNamedLikeBackup;
+      break;
+    case DownloadFileOutcome::kNotMovedAside:
+      run.end = DownloadEnd::kNotMovedAside;
+      break;
+    case DownloadFileOutcome::kFileError:
+      KeepFailure(sys, run);
+      run.end = DownloadEnd::kCreateFailed;
+      break;
+  }
   ShowTransferState(
       sys, outcome == DownloadFileOutcome::kFileError ? kFileAbnormality : kWorkDiscontinued);
   DrainAfterTransfer(sys);
@@ -351,7 +393,10 @@ void RunBinaryDownload(System& sys) {
   if (t.protocol >= kProtocolYmodem) t.protocol = kKindCrc;
   OpenTransferStatusWindow(sys, TransferDirection::kDownload);
   DownloadRun run;
-  if (t.batch_phase == kBatchNone && !OpenFileOrGiveUp(sys, run)) return;
+  if (t.batch_phase == kBatchNone && !OpenFileOrGiveUp(sys, run)) {
+    ReportDownloadEnd(sys, run, kBatchNone);
+    return;
+  }
   SuspendFlowControl(sys);
   run.expected_block = t.batch_phase == kBatchNone ? 1 : 0;
   run.whole_block = static_cast<std::uint16_t>(WholeBlockSize(t.protocol));
@@ -360,7 +405,9 @@ void RunBinaryDownload(System& sys) {
   WaitTicks(sys, kSettleTicks);
   SendStartCharacter(sys, run);
   ReceiveLoop(sys, run);
+  const std::uint8_t phase = t.batch_phase;
   if (run.stage == DownloadStage::kEnded) EndDownload(sys, run);
+  ReportDownloadEnd(sys, run, phase);
 }
 
 }  // namespace kvt

@@ -27,8 +27,8 @@ void EmptyBlock(System& sys, DownloadRun& run) {
   StartSecondsTimer(sys.platform.seconds_timer_a, kInactivitySeconds);
 }
 
-void End(DownloadRun& run) {
-  run.stage = DownloadStage::kEnded;
+void End(DownloadRun& run, DownloadEnd why) {
+  EndDownloadAs(run, why);
 }
 
 // The repeat of the block taken last: its ACK was lost. Acknowledged again,
@@ -36,7 +36,7 @@ void End(DownloadRun& run) {
 void TakeRepeat(System& sys, DownloadRun& run) {
   TransferState& t = sys.transfer;
   if (t.duplicate_count >= kRetryLimit) {
-    End(run);
+    End(run, DownloadEnd::kTooManyRepeats);
     return;
   }
   t.error_count = 0;
@@ -64,6 +64,17 @@ void AddWithTrimming(TransferState& t) {
   AddToByteCount(t.byte_count, t.block_data_size);
 }
 
+// The file takes no more of the sender's data: it is told at once with
+// four CAN instead of waiting for an answer to its block, and the file
+// stays as far as it came (a damaged streamed file is still deleted).
+[[gnu::noinline]] void FailDataBlock(System& sys, DownloadRun& run, bool beyond_length) {
+  if (!beyond_length) KeepFailure(sys, run);
+  ShowTransferState(sys, kFileAbnormality);
+  SendCancel(sys);
+  run.hold_message = true;
+  End(run, beyond_length ? DownloadEnd::kBeyondLength : DownloadEnd::kWriteFailed);
+}
+
 // A data block: counted, trimmed to the announced length, written with one
 // write, shown and acknowledged.
 void TakeDataBlock(System& sys, DownloadRun& run) {
@@ -75,9 +86,7 @@ void TakeDataBlock(System& sys, DownloadRun& run) {
       size == 0 ? FileCount{}
                 : FileWrite(sys, kSlotTransfer, t.block_buffer.data() + kBlockDataOffset, size);
   if (written.result != 0 || written.count != size) {
-    ShowTransferState(sys, kFileAbnormality);
-    run.hold_message = true;
-    End(run);
+    FailDataBlock(sys, run, size == 0);
     return;
   }
   ++run.expected_block;
@@ -100,7 +109,7 @@ void TakeDamagedBlock(System& sys, DownloadRun& run) {
   ShowTransferState(sys, kDataError);
   if (sys.transfer.batch_phase == kBatchHeader) {
     run.hold_message = true;
-    End(run);
+    End(run, DownloadEnd::kDataError);
     return;
   }
   run.damaged_file = true;
@@ -114,8 +123,11 @@ void TakeHeaderBlock(System& sys, DownloadRun& run) {
   const int result = ParseHeaderBlock(sys);
   if (result == kHeaderNoName) {
     // An empty name ends the batch; the sender waits to hear it was taken.
-    if (t.block_buffer[kBlockDataOffset] == 0) SendByte(sys, kAck);
-    End(run);
+    const bool end_of_batch = t.block_buffer[kBlockDataOffset] == 0;
+    if (end_of_batch) SendByte(sys, kAck);
+    End(run, !end_of_batch          ? DownloadEnd::kNameTooLong
+             : run.files_taken != 0 ? DownloadEnd::kFileComplete
+                                    : DownloadEnd::kNoFile);
     return;
   }
   t.header_incomplete = result == kHeaderIncomplete ? 1 : 0;
@@ -144,7 +156,7 @@ void TakeCompleteBlock(System& sys, DownloadRun& run) {
     if (streaming) {
       TakeDamagedBlock(sys, run);
     } else {
-      RetryBlock(sys, run);
+      RetryBlock(sys, run, false);
     }
     return;
   }
@@ -154,7 +166,7 @@ void TakeCompleteBlock(System& sys, DownloadRun& run) {
     } else if (block[1] == static_cast<std::uint8_t>(run.expected_block - 1)) {
       TakeRepeat(sys, run);
     } else {
-      End(run);  // out of step with the sender: nothing more can be right
+      End(run, DownloadEnd::kOutOfStep);  // nothing more can be right
     }
     return;
   }
@@ -162,7 +174,7 @@ void TakeCompleteBlock(System& sys, DownloadRun& run) {
     if (streaming) {
       TakeDamagedBlock(sys, run);
     } else {
-      RetryBlock(sys, run);
+      RetryBlock(sys, run, false);
     }
     return;
   }
@@ -173,19 +185,26 @@ void TakeCompleteBlock(System& sys, DownloadRun& run) {
   }
 }
 
-void RetryBlock(System& sys, DownloadRun& run) {
+void RetryBlock(System& sys, DownloadRun& run, bool timed_out) {
   TransferState& t = sys.transfer;
   if (t.streaming != 0) {
-    End(run);
+    End(run, DownloadEnd::kTimedOut);
     return;
   }
   if (run.cancel_requested) {
     CancelDownload(sys, run);
     return;
   }
+  if (run.eot_refused) {
+    // The sender has stopped repeating the EOT of its short file: it is
+    // told the file failed.
+    SendCancel(sys);
+    End(run, DownloadEnd::kShort);
+    return;
+  }
   StartSecondsTimer(sys.platform.seconds_timer_a, kInactivitySeconds);
   if (t.error_count >= kRetryLimit) {
-    End(run);
+    End(run, timed_out ? DownloadEnd::kTimedOut : DownloadEnd::kTooManyErrors);
     return;
   }
   ++t.error_count;
@@ -200,11 +219,43 @@ void RetryBlock(System& sys, DownloadRun& run) {
   EmptyBlock(sys, run);
 }
 
-void CancelDownload(System& sys, DownloadRun& run) {
+void SendCancel(System& sys) {
   for (int i = 0; i < 4; ++i) SendByte(sys, kCan);
+}
+
+void CancelDownload(System& sys, DownloadRun& run) {
+  SendCancel(sys);
   ShowTransferState(sys, kWorkDiscontinued);
   run.hold_message = true;
-  End(run);
+  End(run, DownloadEnd::kCancelled);
+}
+
+bool FileEndsShort(const System& sys) {
+  const TransferState& t = sys.transfer;
+  return t.header_incomplete == 0 &&
+         ByteCountValue(t.byte_count) < ByteCountValue(t.announced_length);
+}
+
+void RefuseEot(System& sys, DownloadRun& run) {
+  TransferState& t = sys.transfer;
+  if (run.damaged_file) {
+    // The sender would count a streamed file with a bad block as sent.
+    SendCancel(sys);
+    End(run, DownloadEnd::kDataError);
+    return;
+  }
+  run.eot_refused = true;
+  // A streaming sender does not send its EOT again; another sender is given
+  // as many tries as a block before it is told to stop.
+  if (t.streaming != 0 || t.error_count >= kRetryLimit) {
+    SendCancel(sys);
+    End(run, DownloadEnd::kShort);
+    return;
+  }
+  ++t.error_count;
+  ShowErrorCount(sys);
+  SendByte(sys, kNak);
+  EmptyBlock(sys, run);
 }
 
 }  // namespace kvt

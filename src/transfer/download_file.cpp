@@ -66,11 +66,11 @@ DownloadFileOutcome OpenDownloadFile(System& sys) {
   if (Exists(sys, name)) {
     const std::uint8_t* found = sys.file_name.find_record.data() + host::FindRecordLayout::kName;
     const BackupName backup = FormBackupName(name, a, found);
-    if (BackupIsTheFile(backup, a.file_part, found)) return DownloadFileOutcome::kRefused;
+    if (BackupIsTheFile(backup, a.file_part, found)) return DownloadFileOutcome::kNamedLikeBackup;
     if (Exists(sys, backup.data()) && FileDelete(sys, backup.data()) != 0) {
-      return DownloadFileOutcome::kRefused;
+      return DownloadFileOutcome::kNotMovedAside;
     }
-    if (FileRename(sys, name, backup.data()) != 0) return DownloadFileOutcome::kRefused;
+    if (FileRename(sys, name, backup.data()) != 0) return DownloadFileOutcome::kNotMovedAside;
   }
   // The name is free now: whatever still holds it (a link, dangling or to a
   // directory, or a directory) refuses the create, and nothing is ever

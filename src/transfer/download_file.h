@@ -14,10 +14,10 @@ struct System;
 
 enum class DownloadFileOutcome : std::uint8_t {
   kCreated,
-  // A bad name, a file named like its own backup (NAME.KBK), or the old
-  // file could not be moved aside.
-  kRefused,
-  kFileError,  // the file could not be created new
+  kRefused,          // a bad name
+  kNamedLikeBackup,  // the file is NAME.KBK itself: moving it aside would delete it
+  kNotMovedAside,    // the old file, or its old backup, could not be moved
+  kFileError,        // the file could not be created new
 };
 
 // Leaves the transfer slot open on the new, empty file when it returns

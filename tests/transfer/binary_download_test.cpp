@@ -315,6 +315,10 @@ struct LinkCase {
 // A link at the name is never written through, whatever it points to: a
 // link to a file is moved aside like the file, a dangling one or one to a
 // directory refuses the create.
+void PrintTo(const LinkCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
 class LinkAtTheName : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(LinkAtTheName, NothingIsWrittenThroughIt) {

@@ -22,6 +22,7 @@
 #include "host/uart/uart.h"
 #include "support/temp_directory.h"
 #include "support/working_directory.h"
+#include "tools/observed_dos.h"
 #include "transfer/transfer_rig.h"
 
 namespace kvt::testing {
@@ -95,6 +96,8 @@ struct DownloadRig {
   // The drive's root is the test's own directory: even a name the download
   // failed to cut could not reach outside it.
   host::PosixDos dos{machine, {host::DriveMapping{'C', top.path()}}, {}};
+  // What the system calls: set observed.disk_room for a disk that fills up.
+  ObservedDos observed{dos};
   host::VideoMemory video;
   PressedKeys keys;
   SpeakerCounter speaker;
@@ -102,7 +105,7 @@ struct DownloadRig {
   SenderPeer peer{line, clock, keys};
   System sys{Host{.clock = &clock,
                   .machine = &machine,
-                  .dos = &dos,
+                  .dos = &observed,
                   .video = &video,
                   .keyboard = &keys,
                   .uart = &uart}};

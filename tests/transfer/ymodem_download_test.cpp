@@ -150,7 +150,8 @@ TEST(YmodemDownload, RepeatedBlockZeroIsAnsweredAgain) {
 }
 
 // One block more than the length needs: the file holds the length, and
-// the download ends on the file error.
+// the download ends on the file error; the sender, waiting for an answer
+// to its block, is told with four CAN.
 TEST(YmodemDownload, BlockBeyondAnnouncedLengthEndsWithFileError) {
   DownloadRig rig;
   const std::string data = Pattern(3000);
@@ -170,7 +171,9 @@ TEST(YmodemDownload, BlockBeyondAnnouncedLengthEndsWithFileError) {
   EXPECT_EQ(rig.Sent(),
             "C\x06"
             "C" +
-                Times(2, kAckChar));
+                Times(2, kAckChar) + Times(4, kCanChar));
+  EXPECT_EQ(rig.sys.transfer.outcome.Text(),
+            "download A.BIN discontinued: more data than announced");
 }
 
 // A lower-case name, as lrzsz sends them, is taken as it is.
@@ -260,9 +263,10 @@ TEST(YmodemDownload, NothingIsMadeAtTheAbsolutePath) {
 }
 
 // YMODEM-G: no ACK per block. A CRC error in the first file shows "Data
-// error", the file is written on and deleted at its EOT; the second file
-// arrives whole, and the empty block 0 ends the batch.
-TEST(YmodemGDownload, DamagedFileIsDeletedAndTheNextArrives) {
+// error", the file is written on and deleted at its EOT, and its EOT is
+// answered with four CAN: the sender does not count the file as sent, and
+// the batch ends there.
+TEST(YmodemGDownload, DamagedFileIsDeletedAndTheBatchCancelled) {
   DownloadRig rig;
   const std::string one = Pattern(2500, 4);
   const std::string two = Pattern(1500, 5);
@@ -272,6 +276,29 @@ TEST(YmodemGDownload, DamagedFileIsDeletedAndTheNextArrives) {
              HeaderBlock("ONE.BIN\0"s
                          "2500 0\0"s),
              damaged + Eot())
+      .Await(kCan);
+  StreamFile(rig.peer,
+             HeaderBlock("TWO.BIN\0"s
+                         "1500 0\0"s),
+             Blocks(kKind1k, two) + Eot());
+  rig.Run(kProtocolYmodemG);
+  EXPECT_TRUE(rig.watch.Saw("Data error", 6));
+  EXPECT_EQ(rig.Here(), std::vector<std::string>{});
+  EXPECT_EQ(rig.Sent(), "GG" + Times(4, kCanChar));
+  EXPECT_EQ(rig.sys.transfer.outcome.result, TransferResult::kDiscontinued);
+  EXPECT_EQ(rig.sys.transfer.outcome.Text(), "download ONE.BIN discontinued: data error");
+}
+
+// A batch of two good files: both arrive, and the outcome that stands is
+// the last file's.
+TEST(YmodemGDownload, BatchOfTwoFilesEndsOnTheLastFilesOutcome) {
+  DownloadRig rig;
+  const std::string one = Pattern(2500, 4);
+  const std::string two = Pattern(1500, 5);
+  StreamFile(rig.peer,
+             HeaderBlock("ONE.BIN\0"s
+                         "2500 0\0"s),
+             Blocks(kKind1k, one) + Eot())
       .Await(kAck);
   StreamFile(rig.peer,
              HeaderBlock("TWO.BIN\0"s
@@ -282,10 +309,11 @@ TEST(YmodemGDownload, DamagedFileIsDeletedAndTheNextArrives) {
       .Send(kEndOfBatch);
   rig.Run(kProtocolYmodemG);
   EXPECT_TRUE(rig.peer.done());
-  EXPECT_TRUE(rig.watch.Saw("Data error", 6));
-  EXPECT_EQ(rig.Here(), std::vector<std::string>{"TWO.BIN"});
+  EXPECT_EQ(rig.File("ONE.BIN"), one);
   EXPECT_EQ(rig.File("TWO.BIN"), two);
   EXPECT_EQ(rig.Sent(), "GG\x06GG\x06G\x06");
+  EXPECT_EQ(rig.sys.transfer.outcome.result, TransferResult::kComplete);
+  EXPECT_EQ(rig.sys.transfer.outcome.Text(), "download TWO.BIN complete, 1500 bytes");
 }
 
 // A streamed block whose STX was lost: the blocks after it no longer line

@@ -315,10 +315,15 @@ TEST_F(DosFixture, ReplacePutsTheNewFileInTheOldOnesPlace) {
   dir.Write("new2", "new two");
   dir.Write("new3", "new three");
   dir.Write("old.txt", "old");
+  ASSERT_EQ(chmod((dir / "old.txt").c_str(), 0600), 0);
   ASSERT_EQ(symlink("outside.txt", (dir / "LINK.TXT").c_str()), 0);
   EXPECT_EQ(dos.Replace(N("NEW1"), N("OLD.TXT")).code, kDosOk);
   EXPECT_EQ(dir.Read("old.txt"), "new one");
   EXPECT_FALSE(dir.Exists("new1"));
+  // A file the user kept private stays so.
+  struct stat st;
+  ASSERT_EQ(stat((dir / "old.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   // A link in the target's place is replaced, not written through.
   EXPECT_EQ(dos.Replace(N("NEW2"), N("LINK.TXT")).code, kDosOk);
   EXPECT_EQ(dir.Read("LINK.TXT"), "new two");
@@ -476,6 +481,9 @@ TEST_F(DosFixture, TheLastFailureKeepsTheHostsReason) {
   }
   EXPECT_EQ(dos.LastFailure(), "File too large");
   dos.Close(h.value);
+  // A call DOS itself refuses leaves no stale reason behind.
+  EXPECT_EQ(dos.Open(N("BAD*.TXT"), 0).code, kDosPathNotFound);
+  EXPECT_EQ(dos.LastFailure(), "");
 }
 
 TEST_F(DosFixture, FreeSpaceCountsIn16BitClusters) {

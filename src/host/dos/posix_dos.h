@@ -71,6 +71,8 @@ class PosixDos final : public DosServices {
   bool ResolveNamed(DosName name, HostPath& path);
   // Keeps the host's reason for a failure and returns its DOS code.
   std::uint16_t Failure(int error, bool parent_missing = false);
+  // Returns the code of a call DOS itself refuses, which has no host reason.
+  std::uint16_t Refused(std::uint16_t code);
 
   Machine& machine_;
   DosConsole* console_;

@@ -35,6 +35,12 @@ std::uint16_t PosixDos::Failure(int error, bool parent_missing) {
   return DosCodeFromErrno(error, parent_missing);
 }
 
+std::uint16_t PosixDos::Refused(std::uint16_t code) {
+  // DOS itself refused the call: the host has no words for it.
+  last_errno_ = 0;
+  return code;
+}
+
 std::string_view PosixDos::LastFailure() const {
   return last_errno_ == 0 ? std::string_view() : std::string_view(std::strerror(last_errno_));
 }
@@ -47,8 +53,8 @@ bool PosixDos::ResolveNamed(DosName name, HostPath& path) {
 
 DosResult<std::uint16_t> PosixDos::OpenHandle(DosName name, int flags, unsigned mode) {
   HostPath path;
-  if (!ResolveNamed(name, path)) return {path.code};
-  if (handles_.Full()) return {kDosTooManyOpenFiles};
+  if (!ResolveNamed(name, path)) return {Refused(path.code)};
+  if (handles_.Full()) return {Refused(kDosTooManyOpenFiles)};
   // Non-blocking for the open itself, so a pipe without a writer cannot
   // hang the program; reads and writes block as DOS calls do.
   int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
@@ -83,7 +89,7 @@ DosResult<std::uint16_t> PosixDos::CreateNew(DosName name, std::uint8_t attribut
 DosResult<std::uint16_t> PosixDos::CreateUnique(DosName directory, UniqueName name) {
   std::fill(name.begin(), name.end(), 0);
   constexpr std::size_t kDirectoryMax = 127;
-  if (directory.size() > kDirectoryMax) return {kDosPathNotFound};
+  if (directory.size() > kDirectoryMax) return {Refused(kDosPathNotFound)};
   // "KV" and six hex digits that differ between processes and tries, ".TMP".
   std::array<std::uint8_t, kDirectoryMax + kUniqueNameSize> full{};
   std::copy(directory.begin(), directory.end(), full.begin());
@@ -103,18 +109,18 @@ DosResult<std::uint16_t> PosixDos::CreateUnique(DosName directory, UniqueName na
     if (r.ok()) std::copy_n(picked.data(), length, name.begin());
     return r;
   }
-  return {kDosFileExists};
+  return {Refused(kDosFileExists)};
 }
 
 DosResult<std::uint16_t> PosixDos::Open(DosName name, std::uint8_t access) {
   static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
-  if (access > 2) return {kDosInvalidAccess};
+  if (access > 2) return {Refused(kDosInvalidAccess)};
   return OpenHandle(name, kFlags[access], 0);
 }
 
 DosResult<bool> PosixDos::Close(std::uint16_t handle) {
   DosHandle* entry = handles_.Find(handle);
-  if (entry == nullptr) return {kDosInvalidHandle};
+  if (entry == nullptr) return {Refused(kDosInvalidHandle)};
   if (entry->stamp_pending) {
     // Writes after the time was set moved it; DOS stores it at the close.
     SetFileStamp(handle, entry->stamp);
@@ -129,7 +135,7 @@ DosResult<bool> PosixDos::Close(std::uint16_t handle) {
 
 DosResult<std::uint16_t> PosixDos::Read(std::uint16_t handle, std::span<std::uint8_t> buffer) {
   DosHandle* entry = handles_.Find(handle);
-  if (entry == nullptr) return {kDosInvalidHandle};
+  if (entry == nullptr) return {Refused(kDosInvalidHandle)};
   std::size_t want = std::min(buffer.size(), kMaxTransfer);
   std::size_t got = 0;
   while (got < want) {
@@ -148,7 +154,7 @@ DosResult<std::uint16_t> PosixDos::Read(std::uint16_t handle, std::span<std::uin
 
 DosResult<std::uint16_t> PosixDos::Write(std::uint16_t handle, std::span<const std::uint8_t> data) {
   DosHandle* entry = handles_.Find(handle);
-  if (entry == nullptr) return {kDosInvalidHandle};
+  if (entry == nullptr) return {Refused(kDosInvalidHandle)};
   if (data.empty()) {
     // A write of no bytes sets the file's size to the current position.
     off_t at = lseek(entry->fd, 0, SEEK_CUR);
@@ -176,8 +182,8 @@ DosResult<std::uint32_t> PosixDos::Seek(std::uint16_t handle, std::uint8_t metho
                                         std::int32_t offset) {
   static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   DosHandle* entry = handles_.Find(handle);
-  if (entry == nullptr) return {kDosInvalidHandle};
-  if (method > 2) return {kDosInvalidFunction};
+  if (entry == nullptr) return {Refused(kDosInvalidHandle)};
+  if (method > 2) return {Refused(kDosInvalidFunction)};
   off_t at = lseek(entry->fd, offset, kWhence[method]);
   if (at < 0)
     return {errno == EINVAL ? std::uint16_t{kDosSeekError} : DosCodeFromErrno(errno, false)};
@@ -186,7 +192,7 @@ DosResult<std::uint32_t> PosixDos::Seek(std::uint16_t handle, std::uint8_t metho
 
 DosResult<FileStamp> PosixDos::GetFileStamp(std::uint16_t handle) {
   DosHandle* entry = handles_.Find(handle);
-  if (entry == nullptr) return {kDosInvalidHandle};
+  if (entry == nullptr) return {Refused(kDosInvalidHandle)};
   struct stat st;
   if (fstat(entry->fd, &st) != 0) return {DosCodeFromErrno(errno, false)};
   std::time_t mtime = st.st_mtime;
@@ -200,7 +206,7 @@ DosResult<FileStamp> PosixDos::GetFileStamp(std::uint16_t handle) {
 
 DosResult<bool> PosixDos::SetFileStamp(std::uint16_t handle, FileStamp stamp) {
   DosHandle* entry = handles_.Find(handle);
-  if (entry == nullptr) return {kDosInvalidHandle};
+  if (entry == nullptr) return {Refused(kDosInvalidHandle)};
   DosStampFields f = UnpackStamp(stamp.date, stamp.time);
   std::tm tm{};
   tm.tm_year = f.year - 1900;
@@ -223,13 +229,13 @@ DosResult<bool> PosixDos::SetFileStamp(std::uint16_t handle, FileStamp stamp) {
 
 DosResult<bool> PosixDos::Delete(DosName name) {
   HostPath path;
-  if (!ResolveNamed(name, path)) return {path.code};
+  if (!ResolveNamed(name, path)) return {Refused(path.code)};
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return {Failure(errno, path.parent_missing)};
   // DOS deletes neither directories nor read-only files.
-  if (S_ISDIR(st.st_mode)) return {kDosAccessDenied};
+  if (S_ISDIR(st.st_mode)) return {Refused(kDosAccessDenied)};
   if (!S_ISLNK(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-    return {kDosAccessDenied};
+    return {Refused(kDosAccessDenied)};
   }
   if (unlink(path.c_str()) != 0) return {Failure(errno, path.parent_missing)};
   return Done();
@@ -238,14 +244,14 @@ DosResult<bool> PosixDos::Delete(DosName name) {
 DosResult<bool> PosixDos::Rename(DosName from, DosName to) {
   HostPath source;
   HostPath target;
-  if (!ResolveNamed(from, source)) return {source.code};
-  if (!ResolveNamed(to, target)) return {target.code};
-  if (source.drive != target.drive) return {kDosNotSameDevice};
+  if (!ResolveNamed(from, source)) return {Refused(source.code)};
+  if (!ResolveNamed(to, target)) return {Refused(target.code)};
+  if (source.drive != target.drive) return {Refused(kDosNotSameDevice)};
   int result = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
     // A file system without the no-replace flag: check, then rename.
     struct stat st;
-    if (lstat(target.c_str(), &st) == 0) return {kDosAccessDenied};
+    if (lstat(target.c_str(), &st) == 0) return {Refused(kDosAccessDenied)};
     result = rename(source.c_str(), target.c_str());
   }
   if (result != 0) {
@@ -263,14 +269,26 @@ DosResult<bool> PosixDos::Rename(DosName from, DosName to) {
 DosResult<bool> PosixDos::Replace(DosName from, DosName to) {
   HostPath source;
   HostPath target;
-  if (!ResolveNamed(from, source)) return {source.code};
-  if (!ResolveNamed(to, target)) return {target.code};
-  if (source.drive != target.drive) return {kDosNotSameDevice};
+  if (!ResolveNamed(from, source)) return {Refused(source.code)};
+  if (!ResolveNamed(to, target)) return {Refused(target.code)};
+  if (source.drive != target.drive) return {Refused(kDosNotSameDevice)};
   struct stat st;
   if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     last_errno_ = EISDIR;
     return {kDosAccessDenied};
   }
+  // The new file takes the old one's permissions, so a file the user kept
+  // private stays so, and is on the disk before it takes the old one's
+  // place: a crash right after leaves the old file or the whole new one.
+  struct stat old_file;
+  const bool had_file = lstat(target.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode);
+  const int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return {Failure(errno, source.parent_missing)};
+  if (had_file) fchmod(fd, old_file.st_mode & 07777);
+  const bool synced = fsync(fd) == 0;
+  const int sync_error = errno;
+  close(fd);
+  if (!synced) return {Failure(sync_error)};
   // rename() puts the new file in the old one's place in one step; a link
   // at the target is replaced, never written through.
   if (rename(source.c_str(), target.c_str()) != 0) return {Failure(errno, source.parent_missing)};
@@ -279,7 +297,7 @@ DosResult<bool> PosixDos::Replace(DosName from, DosName to) {
 
 DosResult<bool> PosixDos::IsDevice(std::uint16_t handle) {
   DosHandle* entry = handles_.Find(handle);
-  if (entry == nullptr) return {kDosInvalidHandle};
+  if (entry == nullptr) return {Refused(kDosInvalidHandle)};
   struct stat st;
   if (fstat(entry->fd, &st) != 0) return {Failure(errno)};
   return {kDosOk, !S_ISREG(st.st_mode)};
@@ -287,7 +305,7 @@ DosResult<bool> PosixDos::IsDevice(std::uint16_t handle) {
 
 DosResult<bool> PosixDos::MakeDirectory(DosName name) {
   HostPath path;
-  if (!ResolveNamed(name, path)) return {path.code};
+  if (!ResolveNamed(name, path)) return {Refused(path.code)};
   if (mkdir(path.c_str(), 0777) != 0) return {Failure(errno, path.parent_missing)};
   return Done();
 }
@@ -298,9 +316,9 @@ DosResult<bool> PosixDos::FindFirst(DosName pattern, std::uint8_t attributes,
   std::fill(record.begin(), record.begin() + FindRecordLayout::kAttribute, 0);
   HostPath directory;
   DosName last = paths_.ResolveDirectory(pattern, directory);
-  if (!directory.ok()) return {directory.code};
+  if (!directory.ok()) return {Refused(directory.code)};
   ShortName form;
-  if (!ParsePattern(last, form)) return {kDosPathNotFound};
+  if (!ParsePattern(last, form)) return {Refused(kDosPathNotFound)};
   DIR* dir = opendir(directory.c_str());
   // Whatever is missing, it is the directory of the pattern.
   if (dir == nullptr) return {Failure(errno, true)};

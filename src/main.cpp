@@ -30,6 +30,7 @@
 #include "host/machine/run_deadline.h"
 #include "host/ports/speaker.h"
 #include "host/process_exit.h"
+#include "host/run_watchdog.h"
 #include "host/uart/line_ports.h"
 #include "host/video/cell_glyphs.h"
 #include "host/video/cp932_table.h"
@@ -107,6 +108,10 @@ int Run(const host::CommandLine& cl) {
     run_end = clock.Now() + static_cast<host::Nanos>(std::llround(
                                 *cl.timeout_seconds * static_cast<double>(host::kSecond)));
   }
+  // What the limit's own path cannot reach in time (a read blocked in the
+  // kernel, a dump that cannot be written) the watchdog ends.
+  std::optional<host::RunWatchdog> watchdog;
+  if (run_end != host::kNoDeadline) watchdog.emplace(run_end + host::kWatchdogGrace, kExitTimeout);
   host::Cp932Table table;
   if (!table.ok()) {
     std::fprintf(stderr, "kvt: the C library cannot convert code page 932\n");

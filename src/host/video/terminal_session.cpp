@@ -105,6 +105,10 @@ void OnExit() {
 
 }  // namespace
 
+void RestoreTerminalNow() {
+  RestoreSavedTerminal();
+}
+
 bool TerminalSession::Start(std::string& error) {
   if (active_) return true;
   if (saved_terminal.armed) {

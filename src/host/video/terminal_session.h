@@ -59,4 +59,10 @@ class TerminalSession final : public TerminalIo {
   TerminalStrings strings_;
 };
 
+// Gives the terminal of the active session back as the signal handlers do
+// (the reset string written, the saved mode put back), once; nothing when
+// no session holds the terminal. Async-signal-safe, for a way out that ends
+// the process from wherever it is (the run-time limit's watchdog).
+void RestoreTerminalNow();
+
 }  // namespace kvt::host

@@ -11,6 +11,7 @@
 #include "core/system.h"
 #include "host/uart/port_opener.h"
 #include "platform/file_slots.h"
+#include "platform/startup_file.h"
 #include "script/program_loader.h"
 #include "serial/line_settings.h"
 #include "serial/uart_driver.h"
@@ -69,13 +70,15 @@ void SendToReader(System& sys, ByteSink& reader) {
 }
 
 // Reads one start-up file of the phase through slot 0; a file that cannot
-// be opened is passed over without a word. The program file goes to the
-// script loader (which closes the slot), the others through the file
-// sender to their readers.
+// be opened, or is no disk file, is passed over without a word. The
+// program file goes to the script loader (which closes the slot), the
+// others through the file sender to their readers.
 void ReadStartupFile(System& sys, std::uint8_t phase, KvtiParser& parser) {
   sys.startup.startup_phase = phase;
   parser.Reset();
-  if (FileOpen(sys, kSlotLoader, sys.platform.current_file_name.name.data(), 0) != 0) return;
+  if (OpenStartupFile(sys, kSlotLoader, sys.platform.current_file_name.name.data(), 0) != 0) {
+    return;
+  }
   if (phase == 0) {
     LoadStartupScript(sys);
     return;

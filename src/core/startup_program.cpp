@@ -6,6 +6,7 @@
 #include "core/system.h"
 #include "platform/command_tail.h"
 #include "platform/file_slots.h"
+#include "platform/startup_file.h"
 
 namespace kvt {
 
@@ -60,7 +61,7 @@ NamedProgram FindNamedProgram(System& sys) {
       break;
   }
   const bool opened =
-      FileOpen(sys, kSlotLoader, sys.platform.current_file_name.name.data(), 0) == 0;
+      OpenStartupFile(sys, kSlotLoader, sys.platform.current_file_name.name.data(), 0) == 0;
   if (opened) FileClose(sys, kSlotLoader);
   // Start-up reads the file again; nothing of this look stays behind.
   sys.platform.file_error_flags.fill(0);

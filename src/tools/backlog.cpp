@@ -4,6 +4,7 @@
 
 #include "platform/file_slots.h"
 #include "platform/replacing_save.h"
+#include "platform/startup_file.h"
 
 namespace kvt {
 
@@ -49,7 +50,7 @@ bool BacklogSave(System& sys, const std::uint8_t* name) {
 }
 
 void BacklogLoad(System& sys) {
-  if (FileOpen(sys, kSlotBacklog, kBacklogFileName, 2) != 0) return;
+  if (OpenStartupFile(sys, kSlotBacklog, kBacklogFileName, 2) != 0) return;
   // Read a block at a time; each byte goes to the store as it would one
   // at a time, up to the end of the file, a read error or a Ctrl-Z.
   std::array<std::uint8_t, 512> block{};

@@ -131,9 +131,11 @@ TEST(RunWatchdogTest, ASignalFromElsewhereIsNotTheWatchdogs) {
   EXPECT_TRUE(ending.screen.ends_with("[cooked]"));
 }
 
-// The process's POSIX timers, as the kernel lists them.
+// The process's POSIX timers, as the kernel lists them; -1 for a kernel
+// that keeps no such list.
 int TimerCount() {
   std::ifstream in("/proc/self/timers");
+  if (!in) return -1;
   int count = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.starts_with("ID:")) ++count;
@@ -150,7 +152,9 @@ TEST(RunWatchdogTest, ARunThatEndsFirstLeavesNothingBehind) {
     RealClock clock;
     RunWatchdog watchdog(clock.Now() + 3600 * kSecond, kTimedOut);
     ASSERT_TRUE(watchdog.armed());
-    EXPECT_EQ(TimerCount(), timers + 1);
+    if (timers >= 0) {
+      EXPECT_EQ(TimerCount(), timers + 1);
+    }
     struct sigaction during {};
     sigaction(SIGALRM, nullptr, &during);
     EXPECT_NE(during.sa_flags & SA_SIGINFO, 0);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "transfer/block_check.h"
@@ -250,6 +251,21 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{.label = "ShorterExtension", .sent_name = "X.PR", .created = "X.PR"},
         NameCase{.label = "SettingsLikeName", .sent_name = "KVTI.TXT", .created = "KVTI.TXT"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A sender naming a dangling link of the directory: the create refuses
+// the name, and nothing is written where the link points.
+TEST(YmodemDownload, NameOfADanglingLinkIsNotWrittenThrough) {
+  DownloadRig rig;
+  std::filesystem::create_symlink("../planted", rig.work + "/LINK.TXT");
+  ReceiveOneFile(rig,
+                 HeaderBlock("LINK.TXT\0"s
+                             "10 0\0"s),
+                 "0123456789");
+  EXPECT_TRUE(rig.Beside().empty());
+  EXPECT_TRUE(std::filesystem::is_symlink(rig.work + "/LINK.TXT"));
+  EXPECT_TRUE(rig.watch.Saw("Abnormality occurred operation to file", 6));
+  EXPECT_EQ(rig.Sent(), "C");
+}
 
 TEST(YmodemDownload, NothingIsMadeAtTheAbsolutePath) {
   DownloadRig rig;

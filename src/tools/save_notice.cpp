@@ -1,10 +1,10 @@
 #include "tools/save_notice.h"
 
 #include <algorithm>
-#include <span>
+#include <array>
 
 #include "core/status_line.h"
-#include "host/dos/name_codec.h"
+#include "platform/name_text.h"
 #include "platform/platform_state.h"
 
 namespace kvt {
@@ -16,19 +16,9 @@ void Put(SaveNotice& notice, std::string_view part) {
   notice.text_size += n;
 }
 
-// The name in UTF-8; one that does not convert goes in byte for byte, and
-// the notice shows what is no character as "?".
 void PutName(SaveNotice& notice, const std::uint8_t* name) {
-  std::size_t length = 0;
-  while (length < static_cast<std::size_t>(kFileNameBufferSize) && name[length] != 0) ++length;
   std::array<char, std::size_t{kFileNameBufferSize} * 3> utf8{};
-  host::NameCodec codec;
-  const int n = codec.ToHost(std::span(name, length), utf8);
-  if (n >= 0) {
-    Put(notice, {utf8.data(), static_cast<std::size_t>(n)});
-  } else {
-    Put(notice, {reinterpret_cast<const char*>(name), length});
-  }
+  Put(notice, {utf8.data(), NameForUser(name, utf8)});
 }
 
 }  // namespace

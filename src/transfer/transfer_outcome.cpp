@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <span>
 
 #include "core/status_line.h"
 #include "core/system.h"
-#include "host/dos/name_codec.h"
+#include "platform/name_text.h"
 
 namespace kvt {
 
@@ -37,23 +36,14 @@ std::string_view DirectionWord(TransferDirection direction) {
   return direction == TransferDirection::kDownload ? "download" : "upload";
 }
 
-// The name of the current file name record in UTF-8; a name that does not
-// convert is shown byte for byte (the notice shows what is no character as
-// "?").
+// The name of the current file name record, after a blank; nothing when
+// there is no name yet.
 void PutFileName(System& sys, OutcomeText& text) {
   const CurrentFileName& record = sys.platform.current_file_name;
-  std::size_t length = 0;
-  while (length < record.name.size() && record.name[length] != 0) ++length;
-  if (length == 0) return;
+  if (record.name[0] == 0) return;
   std::array<char, kFileNameBufferSize * 3> utf8{};
-  host::NameCodec codec;
-  const int n = codec.ToHost(std::span(record.name.data(), length), utf8);
   text.Put(" ");
-  if (n >= 0) {
-    text.Put({utf8.data(), static_cast<std::size_t>(n)});
-  } else {
-    text.Put({reinterpret_cast<const char*>(record.name.data()), length});
-  }
+  text.Put({utf8.data(), NameForUser(record.name.data(), utf8)});
 }
 
 void Publish(System& sys, TransferOutcome& o, TransferResult result, TransferDirection direction,

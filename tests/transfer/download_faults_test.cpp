@@ -67,15 +67,6 @@ struct Folders {
   }
 };
 
-std::vector<std::string> Entries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(directory)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A file named like the backup it would get is not deleted in moving it
 // aside: the download is refused and the file stays.
 TEST(DownloadFaults, FileNamedLikeItsBackupSurvives) {

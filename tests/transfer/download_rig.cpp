@@ -145,27 +145,14 @@ bool DownloadRig::Exists(const std::string& name) const {
   return std::filesystem::exists(work + "/" + name);
 }
 
-namespace {
-
-std::vector<std::string> Entries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(directory)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-}  // namespace
-
 std::vector<std::string> DownloadRig::Beside() const {
-  std::vector<std::string> names = Entries(top.path());
+  std::vector<std::string> names = test::Entries(top.path());
   std::erase(names, "work");
   return names;
 }
 
 std::vector<std::string> DownloadRig::Here() const {
-  return Entries(work);
+  return test::Entries(work);
 }
 
 std::string Block(std::uint8_t kind, std::uint8_t number, std::string_view data, char pad) {

@@ -22,7 +22,7 @@
 #include "support/temp_directory.h"
 #include "support/unique_files.h"
 #include "support/working_directory.h"
-#include "tools/observed_dos.h"
+#include "tools/observed_dos_rig.h"
 
 namespace kvt::testing {
 namespace {
@@ -33,18 +33,7 @@ const std::uint8_t* Bytes(const char* text) {
   return reinterpret_cast<const std::uint8_t*>(text);
 }
 
-// The system on DOS on POSIX in a fresh working directory; DOS is looked
-// on so that a test can make the disk full.
-struct SaveRig {
-  test::TempDirectory dir;
-  WorkingDirectory cwd{dir.path()};
-  host::FakeClock clock;
-  host::Machine machine{clock};
-  host::PosixDos posix{machine, {}, {}};
-  ObservedDos dos{posix};
-  host::VideoMemory video;
-  FakeKeyboard keyboard{clock};
-  System sys{Host{&clock, &machine, &dos, &video, &keyboard}};
+struct SaveRig : ObservedDosRig {
   std::string reason;
 
   // A whole save to the name through slot 4: the text in one write, then
@@ -62,10 +51,6 @@ struct SaveRig {
     const bool saved = FinishReplacingSave(sys, save, written);
     reason = save.Reason();
     return saved;
-  }
-  bool AnyErrorFlag() const {
-    const auto& f = sys.platform.file_error_flags;
-    return std::any_of(f.begin() + 1, f.end(), [](std::uint8_t flag) { return flag != 0; });
   }
 };
 

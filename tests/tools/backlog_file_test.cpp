@@ -22,35 +22,16 @@
 #include "support/working_directory.h"
 #include "tools/backlog.h"
 #include "tools/backlog_lines.h"
-#include "tools/observed_dos.h"
+#include "tools/observed_dos_rig.h"
 
 namespace kvt::testing {
 namespace {
 
 const std::string kFull(kBacklogLineSize, 'x');
 
-// The system on DOS on POSIX in a fresh working directory, its DOS looked
-// on.
-struct FileRig {
-  test::TempDirectory dir;
-  WorkingDirectory cwd{dir.path()};
-  host::FakeClock clock;
-  host::Machine machine{clock};
-  host::PosixDos posix{machine, {}, {}};
-  ObservedDos dos{posix};
-  host::VideoMemory video;
-  FakeKeyboard keyboard{clock};
-  System sys{Host{&clock, &machine, &dos, &video, &keyboard}};
-  NoticeBoard notices;
-
-  FileRig() { sys.host.status = &notices; }
-
+struct FileRig : ObservedDosRig {
   bool Save() { return BacklogSave(sys, kBacklogFileName); }
   std::string Saved() const { return dir.Read("zxbklog"); }
-  bool AnyErrorFlag() const {
-    const auto& f = sys.platform.file_error_flags;
-    return std::any_of(f.begin() + 1, f.end(), [](std::uint8_t flag) { return flag != 0; });
-  }
 };
 
 // What the store makes of the bytes fed one at a time, up to the first

@@ -23,14 +23,8 @@ constexpr long long kSentAt = 1715000000;
 // A file of 1 MiB, and one whose end is not a whole block.
 constexpr std::size_t kWholeBlocks = std::size_t{1} << 20;
 constexpr std::size_t kWithTail = kWholeBlocks + 300;
-// rx answers each 128-byte block and then throws away its input (see
-// below): kvt sends those to it in a quarter of the size, so the blocks it
-// loses that way cost CI seconds, not minutes.
-constexpr std::size_t kShortBlocksToRx = kWholeBlocks / 4;
-// Time limits: each side ends itself well before them unless it fails. A
-// block rx or rb throws away costs three seconds (see below); on a loaded
-// machine a 1 MiB file can lose a dozen or more, so the limits leave room
-// for that.
+// Time limits: each side ends itself well before them unless it fails;
+// they leave a loaded machine room.
 constexpr int kKvtTimeoutSeconds = 100;
 constexpr auto kPeerLimit = std::chrono::seconds(105);
 constexpr auto kKvtLimit = std::chrono::seconds(10);  // after the peer ended
@@ -51,10 +45,6 @@ struct InteropCase {
   bool dated;  // YMODEM: the receiver takes the length and time from block 0
 };
 
-// rx and rb throw away their input right after each ACK, so on a pty a
-// block kvt sends at once is now and then lost and asked for again after
-// the receiver's timeout: "-t 30" makes that three seconds instead of ten,
-// and still long enough for a machine under load.
 const InteropCase kCases[] = {
     {.name = "ReceiveXmodemChecksumFromSx",
      .kvt_sends = false,
@@ -95,25 +85,25 @@ const InteropCase kCases[] = {
     {.name = "SendXmodemChecksumToRx",
      .kvt_sends = true,
      .protocol = '1',
-     .peer = "rx -q -t 30",
-     .size = kShortBlocksToRx,
+     .peer = "rx -q",
+     .size = kWholeBlocks,
      .dated = false},
     {.name = "SendXmodemCrcToRx",
      .kvt_sends = true,
      .protocol = '2',
-     .peer = "rx -q -c -t 30",
-     .size = kShortBlocksToRx,
+     .peer = "rx -q -c",
+     .size = kWholeBlocks,
      .dated = false},
     {.name = "SendXmodem1kToRx",
      .kvt_sends = true,
      .protocol = '3',
-     .peer = "rx -q -c -t 30",
+     .peer = "rx -q -c",
      .size = kWholeBlocks,
      .dated = false},
     {.name = "SendYmodemToRb",
      .kvt_sends = true,
      .protocol = '4',
-     .peer = "rb -q -t 30",
+     .peer = "rb -q",
      .size = kWithTail,
      .dated = true},
 };
@@ -139,8 +129,21 @@ TEST_P(LrzszInteropTest, TheFileArrivesWhole) {
   // A sender names its file, and so is an XMODEM receiver told the name;
   // a YMODEM receiver takes it from block 0.
   const bool named = !(c.kvt_sends && c.dated);
-  session.StartPeer(std::string(c.peer) + (named ? " " + name : "") +
-                    " <{line} >{line} 2>peer-stderr.txt");
+  const std::string peer = std::string(c.peer) + (named ? " " + name : "");
+  if (c.kvt_sends) {
+    // rx and rb write each answer (the first "C" or NAK, every ACK and NAK)
+    // and at once throw away their waiting input. Across a wire kvt's reply
+    // cannot have come back by then; on a pty it now and then has, more
+    // often on a loaded machine, and the block is lost. rx asks for it
+    // again after five or six seconds, or, at the first block and at every
+    // 128th after it, after fourteen, when kvt has stopped waiting
+    // (twelve); "-t" changes none of these. With the pty read through cat
+    // they have nothing to throw away, and every block arrives whole; cat
+    // ends when kvt's end closes the line.
+    session.StartPeer("cat <{line} 2>/dev/null | " + peer + " >{line} 2>peer-stderr.txt");
+  } else {
+    session.StartPeer(peer + " <{line} >{line} 2>peer-stderr.txt");
+  }
 
   const int peer_status = session.WaitPeer(kPeerLimit);
   const int kvt_status = session.WaitKvt(kKvtLimit);

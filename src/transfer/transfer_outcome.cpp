@@ -41,7 +41,7 @@ std::string_view DirectionWord(TransferDirection direction) {
 void PutFileName(System& sys, OutcomeText& text) {
   const CurrentFileName& record = sys.platform.current_file_name;
   if (record.name[0] == 0) return;
-  std::array<char, kFileNameBufferSize * 3> utf8{};
+  std::array<char, std::size_t{kFileNameBufferSize} * 3> utf8{};
   text.Put(" ");
   text.Put({utf8.data(), NameForUser(record.name.data(), utf8)});
 }

@@ -149,6 +149,8 @@ int Run(const host::CommandLine& cl) {
   sys.host.dos = &dos;
   ConsoleTextSink text_sink(sys);
   sys.platform.text_sink = &text_sink;
+  sys.terminal.key_codes =
+      cl.key_codes == host::KeyCodeChoice::kVt ? KeyCodes::kVt : KeyCodes::kDos;
 
   // What the command line asks for is checked before the screen is taken.
   const std::string settings = cl.settings ? host::SystemSettingsText(*cl.settings) : "";

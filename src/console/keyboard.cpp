@@ -52,6 +52,47 @@ constexpr std::array<KeyBytes, 256> MakeKeyTable() {
 
 constexpr std::array<KeyBytes, 256> kKeyTable = MakeKeyTable();
 
+constexpr LineKeyBytes Csi(std::uint8_t final_byte) {
+  return LineKeyBytes{{kEsc, '[', final_byte, 0}, 3};
+}
+constexpr LineKeyBytes CsiTilde(std::uint8_t number) {
+  return LineKeyBytes{{kEsc, '[', number, '~'}, 4};
+}
+
+// Alt with a letter has the letter key's scan code; the rows of the US
+// layout from their first scan code.
+struct LetterRow {
+  std::uint8_t first_scan;
+  const char* letters;
+};
+constexpr LetterRow kLetterRows[] = {{0x10, "qwertyuiop"}, {0x1E, "asdfghjkl"}, {0x2C, "zxcvbnm"}};
+constexpr std::uint8_t kAltHScan = 0x23;
+
+// Extended keys as a Linux terminal sends them. Keys not listed keep the
+// system's codes: the function keys, the page keys and Alt-H stay hot keys.
+constexpr std::array<LineKeyBytes, 256> MakeVtKeyTable() {
+  std::array<LineKeyBytes, 256> table{};
+  table[0x48] = Csi('A');       // cursor up
+  table[0x50] = Csi('B');       // cursor down
+  table[0x4D] = Csi('C');       // cursor right
+  table[0x4B] = Csi('D');       // cursor left
+  table[0x47] = Csi('H');       // Home
+  table[0x4F] = Csi('F');       // End
+  table[0x52] = CsiTilde('2');  // Insert
+  table[0x53] = CsiTilde('3');  // Delete
+  table[0x0F] = Csi('Z');       // Shift-Tab
+  for (const LetterRow& row : kLetterRows) {
+    for (int i = 0; row.letters[i] != 0; ++i) {
+      const int scan = row.first_scan + i;
+      if (scan == kAltHScan) continue;  // help
+      table[scan] = LineKeyBytes{{kEsc, static_cast<std::uint8_t>(row.letters[i]), 0, 0}, 2};
+    }
+  }
+  return table;
+}
+
+constexpr std::array<LineKeyBytes, 256> kVtKeyTable = MakeVtKeyTable();
+
 // The trail of a double-byte character, or nothing when none comes in time.
 std::optional<std::uint8_t> WaitForTrail(System& sys) {
   host::KeyboardBios& keyboard = *sys.host.keyboard;
@@ -123,6 +164,23 @@ std::uint8_t ReadKey(System& sys) {
   // Most calls, once a turn of the terminal loop, find nothing.
   if (!sys.host.keyboard->KeyWaiting()) return 0;
   return FirstKeyByte(con, TakeKey(sys));
+}
+
+TerminalKey ReadTerminalKey(System& sys, KeyCodes codes) {
+  ConsoleState& con = sys.console;
+  if (codes == KeyCodes::kDos || con.pending_key_byte != 0 || !sys.host.keyboard->KeyWaiting()) {
+    return TerminalKey{.key = ReadKey(sys), .second = 0, .line = {}};
+  }
+  con.hot_key_alone = false;
+  const std::uint16_t raw = TakeKey(sys);
+  const std::uint8_t high = static_cast<std::uint8_t>(raw >> 8);
+  if (high != 0 && (raw & 0xFF) == 0 && kVtKeyTable[high].count != 0) {
+    // The line gets the whole sequence now, so no byte of the system's is
+    // kept for a later call to send.
+    const KeyBytes bytes = kKeyTable[high];
+    return TerminalKey{.key = bytes.first, .second = bytes.second, .line = kVtKeyTable[high]};
+  }
+  return TerminalKey{.key = FirstKeyByte(con, raw), .second = 0, .line = {}};
 }
 
 }  // namespace kvt

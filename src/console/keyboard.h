@@ -1,11 +1,15 @@
 // Keyboard input: the PC keyboard as a stream of single bytes, read without
 // waiting. Function, cursor and page keys become control bytes or two-byte
 // results led by the hot-key prefix 1Ch; a double-byte character comes out
-// as its lead byte, then its trail byte on the next call.
+// as its lead byte, then its trail byte on the next call. The terminal
+// loop reads its keys with ReadTerminalKey, which also gives the bytes the
+// line gets for a key when the key codes are not the system's own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/terminal_options.h"
 #include "platform/control_codes.h"
 
 namespace kvt {
@@ -19,5 +23,24 @@ struct System;
 std::uint16_t RawKey(System& sys);
 // One byte, 0 when no key waits.
 std::uint8_t ReadKey(System& sys);
+
+// What a key sends on the line in place of the system's bytes for it.
+struct LineKeyBytes {
+  std::array<std::uint8_t, 4> bytes{};
+  std::uint8_t count = 0;  // 0: the key goes out as the system's bytes
+};
+
+// A key for the terminal loop. key is ReadKey's byte. When line has bytes,
+// the key is whole in one call: second is the system's second byte for it
+// (Delete's "D"; 0 for a one-byte key), and nothing is kept for the next.
+struct TerminalKey {
+  std::uint8_t key = 0;
+  std::uint8_t second = 0;
+  LineKeyBytes line;
+};
+
+// ReadKey, and for a key the codes send as bytes of their own, those bytes.
+// With KeyCodes::kDos this is ReadKey alone.
+TerminalKey ReadTerminalKey(System& sys, KeyCodes codes);
 
 }  // namespace kvt

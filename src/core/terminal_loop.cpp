@@ -54,15 +54,29 @@ void ExtraBackspace(System& sys) {
   if (sys.terminal.local_echo == 1) TerminalOutput(sys, kBs);
 }
 
-// ReadKey for a turn: most turns find no key, and that answer is given
-// here, as ReadKey would give it, without the call.
-std::uint8_t TurnKey(System& sys) {
+// The key of a turn: most turns find none, and that answer is given here,
+// as ReadKey would give it, without the call. The open line editor edits
+// with the system's codes; only a key for the line takes the key codes.
+TerminalKey TurnKey(System& sys) {
   ConsoleState& con = sys.console;
   if (con.pending_key_byte == 0 && !sys.host.keyboard->KeyWaiting()) {
     con.hot_key_alone = false;
-    return 0;
+    return TerminalKey{};
   }
-  return ReadKey(sys);
+  return ReadTerminalKey(sys, LineEditorOpen(sys) ? KeyCodes::kDos : sys.terminal.key_codes);
+}
+
+// A key whose codes give it bytes of its own: those go on the line, and the
+// local echo shows the system's bytes, as it would without the codes.
+void SendLineKey(System& sys, const TerminalKey& key) {
+  const TerminalOptions& t = sys.terminal;
+  if (t.key_send_off == 0) {
+    for (std::uint8_t i = 0; i < key.line.count; ++i) SendByte(sys, key.line.bytes[i]);
+  }
+  if (t.local_echo == 1) {
+    TerminalOutput(sys, key.key);
+    if (key.second != 0) TerminalOutput(sys, key.second);
+  }
 }
 
 }  // namespace
@@ -88,7 +102,8 @@ bool TerminalTurn(System& sys) {
     LineEditorSendStep(sys);
     return true;
   }
-  const std::uint8_t key = TurnKey(sys);
+  const TerminalKey typed = TurnKey(sys);
+  const std::uint8_t key = typed.key;
   if (key == 0) {
     const bool received = DrainReceived(sys);
     KickTransmitter(sys);
@@ -99,6 +114,15 @@ bool TerminalTurn(System& sys) {
     HotKey(sys);
   } else if (LineEditorOpen(sys)) {
     LineEditorKey(sys, key);
+  } else if (typed.line.count != 0) {
+    // The script sees the key as the system's bytes left it.
+    sys.terminal.last_key = typed.second != 0 ? typed.second : key;
+    sys.terminal.last_key_new = 1;
+    if (!refused) {
+      SendLineKey(sys, typed);
+    } else {
+      Beep(sys);
+    }
   } else {
     sys.terminal.last_key = key;
     sys.terminal.last_key_new = 1;

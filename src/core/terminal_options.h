@@ -10,6 +10,14 @@ namespace kvt {
 inline constexpr std::uint8_t kLogFileOpen = 0x01;       // the log file in slot 1
 inline constexpr std::uint8_t kDownloadFileOpen = 0x02;  // the script's download file in slot 2
 
+// The bytes a key typed into the terminal goes out with. kDos: the
+// system's own key codes (Up is 0Bh, Home Ctrl-Z). kVt: the cursor keys,
+// Home, End, Insert, Delete, Shift-Tab and Alt with a letter as a Linux
+// terminal sends them, so a shell or a device's console on the line edits
+// with them. Dialogs, menus, editors and the script always read the
+// system's codes.
+enum class KeyCodes : std::uint8_t { kDos, kVt };
+
 struct TerminalOptions {
   std::uint8_t key_send_off = 0;          // typed keys are not sent on the line
   std::uint8_t local_echo = 0;            // typed keys are also shown
@@ -26,6 +34,7 @@ struct TerminalOptions {
   std::uint8_t last_key_new = 0;
   std::uint8_t last_received = 0;
   std::int16_t drain_polls = 0;
+  KeyCodes key_codes = KeyCodes::kDos;  // set from the command line
 };
 
 }  // namespace kvt

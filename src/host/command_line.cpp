@@ -45,6 +45,9 @@ std::string UsageText() {
          "                      H RTS/CTS)\n"
          "  --drive X=DIR       map DOS drive X: to a host directory (default: all are /)\n"
          "  --uart 8250|16550   UART model (default 16550: with FIFO)\n"
+         "  --key-codes dos|vt  what the terminal's cursor, Home, End, Ins, Del, Shift-Tab\n"
+         "                      and Alt-letter keys send: dos the system's codes (default;\n"
+         "                      Up is Ctrl-K), vt a Linux terminal's (Up is ESC [ A)\n"
          "  --headless          no terminal; keys come from --keys\n"
          "  --keys FILE         key file for headless mode (- for stdin)\n"
          "  --screen-dump FILE  write the 25 screen rows as UTF-8 text when kvt ends\n"
@@ -143,6 +146,16 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         cl.uart = UartModel::k16550A;
       } else {
         out.error = "--uart wants 8250 or 16550, not '" + value + "'";
+        return out;
+      }
+    } else if (name == "--key-codes") {
+      if (!take_value()) return out;
+      if (value == "dos") {
+        cl.key_codes = KeyCodeChoice::kDos;
+      } else if (value == "vt") {
+        cl.key_codes = KeyCodeChoice::kVt;
+      } else {
+        out.error = "--key-codes wants dos or vt, not '" + value + "'";
         return out;
       }
     } else if (name == "--settings") {

@@ -11,6 +11,10 @@ namespace kvt::host {
 
 enum class UartModel { k16550A, k8250 };
 
+// What the terminal's keys send on the line: dos the system's own codes,
+// vt a Linux terminal's sequences for the cursor and editing keys.
+enum class KeyCodeChoice { kDos, kVt };
+
 struct DriveMapping {
   char letter = 'C';  // upper case
   std::string directory;
@@ -24,6 +28,7 @@ struct CommandLine {
   // A settings string, as the "*R" value of the settings file takes it;
   // checked and applied by the system.
   std::optional<std::string> settings;
+  KeyCodeChoice key_codes = KeyCodeChoice::kDos;  // --key-codes
   bool headless = false;
   std::string keys_file;    // "-" for stdin
   std::string screen_dump;  // empty: none

@@ -63,6 +63,24 @@ TEST(CommandLineTest, SettingsAreKeptAsGivenForTheSystemToRead) {
   for (const auto& c : cases) EXPECT_EQ(SystemSettingsText(c.given), c.system) << c.given;
 }
 
+TEST(CommandLineTest, KeyCodesAreTheSystemsUnlessVtIsAsked) {
+  struct Case {
+    std::vector<const char*> args;
+    KeyCodeChoice codes;
+  };
+  const Case cases[] = {
+      {.args = {}, .codes = KeyCodeChoice::kDos},
+      {.args = {"--key-codes", "vt"}, .codes = KeyCodeChoice::kVt},
+      {.args = {"--key-codes=vt"}, .codes = KeyCodeChoice::kVt},
+      {.args = {"--key-codes", "vt", "--key-codes", "dos"}, .codes = KeyCodeChoice::kDos},
+  };
+  for (const Case& c : cases) {
+    ParseOutcome p = Parse(c.args);
+    ASSERT_TRUE(p.line) << p.error;
+    EXPECT_EQ(p.line->key_codes, c.codes) << c.args.size();
+  }
+}
+
 TEST(CommandLineTest, MistakesAreReported) {
   struct Case {
     std::vector<const char*> args;
@@ -77,6 +95,8 @@ TEST(CommandLineTest, MistakesAreReported) {
       {{"--timeout", "-1"}, "--timeout wants a number of seconds, not '-1'"},
       {{"--settings", ""}, "option --settings needs a settings string"},
       {{"--settings"}, "option --settings needs a value"},
+      {{"--key-codes", "VT100"}, "--key-codes wants dos or vt, not 'VT100'"},
+      {{"--key-codes"}, "option --key-codes needs a value"},
   };
   for (const Case& c : cases) {
     ParseOutcome p = Parse(c.args);
@@ -96,7 +116,7 @@ TEST(CommandLineTest, UsageTellsTheWayOutAndTheFirstSession) {
     at = end + 1;
   }
   for (const char* named : {"F1 opens the menu", "Ctrl-\\", "Z, then 1", "--settings TEXT",
-                            "pipe:COMMAND", "pty:PATH"}) {
+                            "pipe:COMMAND", "pty:PATH", "--key-codes dos|vt"}) {
     EXPECT_NE(text.find(named), std::string::npos) << named;
   }
   // It reads whole in the 80 columns of the terminal it is shown in.

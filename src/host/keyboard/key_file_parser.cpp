@@ -15,6 +15,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"ESC", bios::kEscape},
     {"BS", bios::kBackspace},
     {"TAB", bios::kTab},
+    {"SHIFT-TAB", bios::kShiftTab},
     {"UP", bios::kUp},
     {"DOWN", bios::kDown},
     {"LEFT", bios::kLeft},

@@ -45,6 +45,7 @@ TEST(KeyFileParserTest, KeysNamesAndWaits) {
       {"a\nb\r\n", {Keys(0x1E61), Keys(0x3062)}},  // line breaks are no keys
       {"\t ", {Keys(0x0F09), Keys(0x3920)}},
       {"<CR><ESC><BS><TAB>", {Keys(0x1C0D), Keys(0x011B), Keys(0x0E08), Keys(0x0F09)}},
+      {"<SHIFT-TAB><shift-tab>", {Keys(0x0F00), Keys(0x0F00)}},
       {"<cr><Esc>", {Keys(0x1C0D), Keys(0x011B)}},  // names in any case
       {"<F1><F2><F3><F4><F5>",
        {Keys(0x3B00), Keys(0x3C00), Keys(0x3D00), Keys(0x3E00), Keys(0x3F00)}},

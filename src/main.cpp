@@ -35,9 +35,11 @@
 #include "host/video/cell_glyphs.h"
 #include "host/video/cp932_table.h"
 #include "host/video/headless_screen.h"
+#include "host/video/line_charset.h"
 #include "host/video/terminal_renderer.h"
 #include "host/video/terminal_session.h"
 #include "host/video/video_memory.h"
+#include "platform/line_encoding.h"
 #include "serial/line_settings.h"
 
 namespace {
@@ -93,6 +95,18 @@ std::string RecordName(const CurrentFileName& record) {
   return length < 0 ? std::string() : std::string(text.data(), static_cast<std::size_t>(length));
 }
 
+LineEncoding LineEncodingOf(host::EncodingChoice choice) {
+  switch (choice) {
+    case host::EncodingChoice::kShiftJis:
+      break;
+    case host::EncodingChoice::kUtf8:
+      return LineEncoding::kUtf8;
+    case host::EncodingChoice::kEucJp:
+      return LineEncoding::kEucJp;
+  }
+  return LineEncoding::kShiftJis;
+}
+
 const std::uint8_t* Bytes(const std::string& text) {
   return reinterpret_cast<const std::uint8_t*>(text.data());
 }
@@ -143,7 +157,15 @@ int Run(const host::CommandLine& cl) {
   }
 
   host::LinePorts ports(machine, cl.com1, cl.com2, cl.uart);
-  System sys(Host{.clock = &clock, .machine = &machine, .video = &video, .port_opener = &ports});
+  const LineEncoding encoding = LineEncodingOf(cl.encoding);
+  const host::LineCharset charset(table, encoding != LineEncoding::kShiftJis,
+                                  encoding == LineEncoding::kEucJp);
+  System sys(Host{.clock = &clock,
+                  .machine = &machine,
+                  .video = &video,
+                  .port_opener = &ports,
+                  .charset = &charset});
+  sys.line_coding.Choose(encoding, &charset);
   ConsoleDosConsole dos_console(sys);
   host::PosixDos dos(machine, cl.drives, cl.arguments, &dos_console);
   sys.host.dos = &dos;

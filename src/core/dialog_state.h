@@ -9,6 +9,7 @@
 
 #include "console/console_state.h"
 #include "console/engine_progress.h"
+#include "host/video/video_memory.h"
 
 namespace kvt {
 
@@ -29,6 +30,9 @@ struct SavedCell {
 // afterwards as if nothing had come between.
 struct ScreenSave {
   std::array<std::array<SavedCell, kScreenColumns>, kSavedRows> cells{};
+  // What the cells' stand-ins stand for, where a character Shift-JIS lacks
+  // is shown.
+  host::VideoMemory::ForeignPlane foreign{};
   ScreenCursor cursor;
   std::uint8_t current_attribute = 0x0F;
   std::uint8_t program_colour = 0x0F;

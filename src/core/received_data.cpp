@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "console/terminal_output.h"
+#include "core/line_decoder.h"
 #include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/strings.h"
@@ -69,6 +70,78 @@ template <bool kKeepBacklog>
   }
 }
 
+// The screen's and the backlog's part of text decoded from the line's
+// encoding: each Shift-JIS byte is stored and shown as a received byte of
+// a Shift-JIS line would be, and a character Shift-JIS lacks is shown
+// through its stand-in, with its code point beside the cells.
+class ReceivedScreen final : public DecodedText {
+ public:
+  explicit ReceivedScreen(System& sys) : sys_(sys) {}
+
+  void Single(std::uint8_t byte) override { Show(byte); }
+  void Pair(std::uint8_t lead, std::uint8_t trail) override {
+    Show(lead);
+    Show(trail);
+  }
+  void Foreign(char32_t c) override {
+    const int width = sys_.host.charset->Width(c);
+    if (width != 1 && width != 2) {
+      Invalid();
+      return;
+    }
+    host::VideoMemory& video = *sys_.host.video;
+    video.BeginForeign(c);
+    if (width == 1) {
+      Show(host::VideoMemory::kNarrowStandIn);
+    } else {
+      Show(host::VideoMemory::kWideStandIn[0]);
+      Show(host::VideoMemory::kWideStandIn[1]);
+    }
+    video.EndForeign();
+  }
+  void Invalid() override { Show(host::VideoMemory::kNarrowStandIn); }
+
+  // Backlog and screen for one byte; a CR followed by a generated LF when
+  // asked, which is logged and given to the script as well.
+  void Show(std::uint8_t b) {
+    TerminalOptions& t = sys_.terminal;
+    for (;;) {
+      if (b == kTab) {
+        for (int i = 0; kBlanks[i] != 0; ++i) BacklogStore(sys_, kBlanks[i]);
+      } else {
+        BacklogStore(sys_, b);
+      }
+      if (t.program_running == 1 && t.received_display_off == 1) return;
+      if (b != 0) TerminalOutput(sys_, b);
+      if (b != kCr || t.lf_after_received_cr != 1) return;
+      b = kLf;
+      t.last_received = b;
+      if (t.log_open != 0) CaptureReceived(sys_, b);
+      if (t.program_running == 1) ReceivedByte(sys_, b);
+    }
+  }
+
+ private:
+  System& sys_;
+};
+
+// A byte from a line in another encoding than Shift-JIS: the log and the
+// script have it as it came; the backlog and the screen have its text.
+void PassOnDecoded(System& sys, std::uint8_t b) {
+  TerminalOptions& t = sys.terminal;
+  t.last_received = b;
+  if (t.log_open != 0) CaptureReceived(sys, b);
+  if (t.program_running == 1) ReceivedByte(sys, b);
+  ReceivedScreen screen(sys);
+  LineDecoder& decoder = sys.line_coding.received;
+  // ASCII between characters is itself in every encoding the line has.
+  if (b < 0x80 && decoder.Between()) {
+    screen.Show(b);
+  } else {
+    decoder.Feed(b, screen);
+  }
+}
+
 }  // namespace
 
 void LogReceived(System& sys, std::uint8_t b) {
@@ -121,8 +194,24 @@ template <bool kKeepBacklog>
   return true;
 }
 
+// The receive path of a line in another encoding: the decoder holds a
+// character that is not complete yet, so no byte is waited for.
+[[gnu::noinline]] bool DrainDecoded(System& sys) {
+  sys.terminal.drain_polls = -5;
+  const std::optional<std::uint8_t> got = ReadReceived(sys);
+  if (!got) {
+    NothingReceived(sys);
+    return false;
+  }
+  sys.host.machine->MarkProgress();
+  sys.platform.idle_stopwatch.state = kStopwatchIdle;
+  PassOnDecoded(sys, *got);
+  return true;
+}
+
 template <bool kKeepBacklog>
 [[gnu::always_inline]] inline bool DrainOne(System& sys) {
+  if (sys.line_coding.encoding != LineEncoding::kShiftJis) return DrainDecoded(sys);
   TerminalOptions& t = sys.terminal;
   t.drain_polls = -5;  // -6, and the one poll below
   const std::optional<std::uint8_t> got = ReadReceived(sys);

@@ -20,6 +20,7 @@ void SaveScreen(System& sys) {
     }
   }
   video.SetCursorPosition(con.cursor.row, con.cursor.column);
+  video.SaveForeign(save.foreign);
 
   save.cursor = con.cursor;
   save.current_attribute = con.current_attribute;
@@ -47,6 +48,7 @@ void RestoreScreen(System& sys) {
       video.WriteAtCursor(cell.ch, cell.attr);
     }
   }
+  video.RestoreForeign(save.foreign, kSavedRows);
 
   con.windows = save.windows;
   con.open_windows = save.open_windows;

@@ -7,6 +7,7 @@
 #include "console/console_state.h"
 #include "core/core_state.h"
 #include "core/dialog_state.h"
+#include "core/line_coding_state.h"
 #include "core/menu_state.h"
 #include "core/startup_settings.h"
 #include "core/status_line_state.h"
@@ -49,6 +50,9 @@ struct Host {
   host::PortOpener* port_opener = nullptr;
   // kvt's status line and notices outside the emulated screen.
   host::StatusDisplay* status = nullptr;
+  // The tables decoding and encoding the line's text use; needed only when
+  // the line's encoding is not Shift-JIS.
+  const host::LineCharset* charset = nullptr;
 };
 
 struct System {
@@ -61,6 +65,7 @@ struct System {
   ConsoleState console;
   SerialState serial;
   TerminalOptions terminal;
+  LineCodingState line_coding;
   EditorState editors;
   BacklogState backlog;
   BacklogViewerState backlog_viewer;

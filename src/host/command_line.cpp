@@ -43,6 +43,9 @@ std::string UsageText() {
          "                      e.g. B115200,C8,S1,PN,XH (baud; 7 or 8 data bits; 1 or 2\n"
          "                      stop bits; parity N, YE even, YO odd; flow N, Y XON/XOFF,\n"
          "                      H RTS/CTS)\n"
+         "  --encoding sjis|utf-8|euc-jp\n"
+         "                      the line's text encoding (default sjis, the system's own);\n"
+         "                      transfers, logs and a program's SEND keep the raw bytes\n"
          "  --drive X=DIR       map DOS drive X: to a host directory (default: all are /)\n"
          "  --uart 8250|16550   UART model (default 16550: with FIFO)\n"
          "  --key-codes dos|vt  what the terminal's cursor, Home, End, Ins, Del, Shift-Tab\n"
@@ -138,6 +141,18 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
         return out;
       }
       cl.drives.push_back(d);
+    } else if (name == "--encoding") {
+      if (!take_value()) return out;
+      if (value == "sjis") {
+        cl.encoding = EncodingChoice::kShiftJis;
+      } else if (value == "utf-8") {
+        cl.encoding = EncodingChoice::kUtf8;
+      } else if (value == "euc-jp") {
+        cl.encoding = EncodingChoice::kEucJp;
+      } else {
+        out.error = "--encoding wants sjis, utf-8 or euc-jp, not '" + value + "'";
+        return out;
+      }
     } else if (name == "--uart") {
       if (!take_value()) return out;
       if (value == "8250") {

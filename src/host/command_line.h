@@ -20,11 +20,15 @@ struct DriveMapping {
   std::string directory;
 };
 
+// The encoding of the line's text (--encoding); the system is Shift-JIS.
+enum class EncodingChoice { kShiftJis, kUtf8, kEucJp };
+
 struct CommandLine {
   std::string com1 = "/dev/ttyS0";
   std::string com2 = "/dev/ttyS1";
   std::vector<DriveMapping> drives;
   UartModel uart = UartModel::k16550A;
+  EncodingChoice encoding = EncodingChoice::kShiftJis;  // --encoding
   // A settings string, as the "*R" value of the settings file takes it;
   // checked and applied by the system.
   std::optional<std::string> settings;

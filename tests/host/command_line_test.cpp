@@ -81,6 +81,25 @@ TEST(CommandLineTest, KeyCodesAreTheSystemsUnlessVtIsAsked) {
   }
 }
 
+TEST(CommandLineTest, TheLineIsShiftJisUnlessAnotherEncodingIsAsked) {
+  struct Case {
+    std::vector<const char*> args;
+    EncodingChoice encoding;
+  };
+  const Case cases[] = {
+      {.args = {}, .encoding = EncodingChoice::kShiftJis},
+      {.args = {"--encoding", "utf-8"}, .encoding = EncodingChoice::kUtf8},
+      {.args = {"--encoding=euc-jp"}, .encoding = EncodingChoice::kEucJp},
+      {.args = {"--encoding", "utf-8", "--encoding", "sjis"},
+       .encoding = EncodingChoice::kShiftJis},
+  };
+  for (const Case& c : cases) {
+    ParseOutcome p = Parse(c.args);
+    ASSERT_TRUE(p.line) << p.error;
+    EXPECT_EQ(p.line->encoding, c.encoding) << c.args.size();
+  }
+}
+
 TEST(CommandLineTest, MistakesAreReported) {
   struct Case {
     std::vector<const char*> args;
@@ -97,6 +116,7 @@ TEST(CommandLineTest, MistakesAreReported) {
       {{"--settings"}, "option --settings needs a value"},
       {{"--key-codes", "VT100"}, "--key-codes wants dos or vt, not 'VT100'"},
       {{"--key-codes"}, "option --key-codes needs a value"},
+      {{"--encoding", "utf8"}, "--encoding wants sjis, utf-8 or euc-jp, not 'utf8'"},
   };
   for (const Case& c : cases) {
     ParseOutcome p = Parse(c.args);
@@ -115,8 +135,9 @@ TEST(CommandLineTest, UsageTellsTheWayOutAndTheFirstSession) {
     lines.push_back(text.substr(at, end - at));
     at = end + 1;
   }
-  for (const char* named : {"F1 opens the menu", "Ctrl-\\", "Z, then 1", "--settings TEXT",
-                            "pipe:COMMAND", "pty:PATH", "--key-codes dos|vt"}) {
+  for (const char* named :
+       {"F1 opens the menu", "Ctrl-\\", "Z, then 1", "--settings TEXT", "pipe:COMMAND", "pty:PATH",
+        "--key-codes dos|vt", "--encoding sjis|utf-8|euc-jp"}) {
     EXPECT_NE(text.find(named), std::string::npos) << named;
   }
   // It reads whole in the 80 columns of the terminal it is shown in.

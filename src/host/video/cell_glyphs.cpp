@@ -1,8 +1,6 @@
 #include "host/video/cell_glyphs.h"
 
-#include <locale.h>
-
-#include <cwchar>
+#include "host/video/width_oracle.h"
 
 namespace kvt::host {
 
@@ -19,43 +17,20 @@ Glyph Encode(char32_t c, std::uint8_t cells, std::uint8_t width) {
     g.utf8[0] = static_cast<char>(0xC0 | (c >> 6));
     g.utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
     g.size = 2;
-  } else {
+  } else if (c < 0x10000) {
     g.utf8[0] = static_cast<char>(0xE0 | (c >> 12));
     g.utf8[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     g.utf8[2] = static_cast<char>(0x80 | (c & 0x3F));
     g.size = 3;
+  } else {
+    g.utf8[0] = static_cast<char>(0xF0 | (c >> 18));
+    g.utf8[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    g.utf8[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    g.utf8[3] = static_cast<char>(0x80 | (c & 0x3F));
+    g.size = 4;
   }
   return g;
 }
-
-// Columns a terminal gives the character, as the C library's UTF-8 locale
-// says (terminals and tmux go by the same table). Without that locale, the
-// wide blocks of CP932 by their ranges.
-class WidthOracle {
- public:
-  WidthOracle() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
-    if (locale_ != nullptr) previous_ = uselocale(locale_);
-  }
-  ~WidthOracle() {
-    if (locale_ == nullptr) return;
-    uselocale(previous_);
-    freelocale(locale_);
-  }
-  WidthOracle(const WidthOracle&) = delete;
-  WidthOracle& operator=(const WidthOracle&) = delete;
-
-  int Width(char32_t c) const {
-    if (locale_ != nullptr) return wcwidth(static_cast<wchar_t>(c));
-    bool wide = (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-                (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-                (c >= 0xFF01 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
-    return wide ? 2 : 1;
-  }
-
- private:
-  locale_t locale_;
-  locale_t previous_ = nullptr;
-};
 
 }  // namespace
 
@@ -97,10 +72,33 @@ const Glyph* CellGlyphs::Pair(std::uint8_t lead, std::uint8_t trail) const {
   return g.size == 0 ? nullptr : &g;
 }
 
-void CellGlyphs::ConvertRow(const Cell* row, RowGlyphs& out) const {
+const Glyph* CellGlyphs::Foreign(char32_t c, std::uint8_t cells) const {
+  const char32_t key = cells == 2 ? c | kWideKey : c;
+  auto found = foreign_.find(key);
+  if (found == foreign_.end()) found = foreign_.emplace(key, Encode(c, cells, cells)).first;
+  return &found->second;
+}
+
+void CellGlyphs::ConvertRow(const Cell* row, const char32_t* plane, RowGlyphs& out) const {
   int c = 0;
   while (c < VideoMemory::kColumns) {
     std::uint8_t b = row[c].ch;
+    // A character Shift-JIS lacks, where its substitute still stands.
+    if (plane != nullptr && plane[c] != 0) {
+      const char32_t f = plane[c];
+      if (b == VideoMemory::kNarrowStandIn) {
+        out.at[c] = Foreign(f, 1);
+        ++c;
+        continue;
+      }
+      if (b == VideoMemory::kWideStandIn[0] && c + 1 < VideoMemory::kColumns &&
+          row[c + 1].ch == VideoMemory::kWideStandIn[1] && plane[c + 1] == f) {
+        out.at[c] = Foreign(f, 2);
+        out.at[c + 1] = nullptr;
+        c += 2;
+        continue;
+      }
+    }
     if (Cp932Table::IsLead(b) && c + 1 < VideoMemory::kColumns &&
         Cp932Table::IsTrail(row[c + 1].ch)) {
       if (const Glyph* pair = Pair(b, row[c + 1].ch)) {

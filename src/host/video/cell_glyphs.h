@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "host/video/cp932_table.h"
@@ -41,14 +42,26 @@ class CellGlyphs {
   const Glyph* Pair(std::uint8_t lead, std::uint8_t trail) const;
 
   // Pairs up one row of cells (kColumns of them) and finds each glyph.
-  void ConvertRow(const Cell* row, RowGlyphs& out) const;
+  // plane is the row's characters that Shift-JIS lacks (VideoMemory's
+  // ForeignRow), or nullptr: where one stands over its stand-in bytes, it
+  // is drawn as itself.
+  void ConvertRow(const Cell* row, const char32_t* plane, RowGlyphs& out) const;
+
+  // The glyph of a character without a Shift-JIS code, one or two cells
+  // wide. Kept once made, so the same character is the same glyph (the
+  // renderer compares glyphs to find what changed).
+  const Glyph* Foreign(char32_t c, std::uint8_t cells) const;
 
   // The substitute for bytes that are not printable on their own (80h, A0h,
   // FDh-FFh, a lead byte without its trail, either byte of an invalid pair).
   static constexpr char32_t kSubstitute = 0x2426;  // SYMBOL FOR SUBSTITUTE FORM TWO
 
  private:
+  static constexpr char32_t kWideKey = 0x80000000;
+
   std::array<Glyph, 256> singles_{};
+  // Grows only when a character is drawn for the first time.
+  mutable std::unordered_map<char32_t, Glyph> foreign_;
   std::vector<Glyph> pairs_;  // 256 * 256, size 0 for no character
 };
 

@@ -26,7 +26,7 @@ std::string DumpScreen(const VideoMemory& video, const CellGlyphs& glyphs,
   const int rows = notice.empty() ? VideoMemory::kRows : VideoMemory::kRows - 1;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < VideoMemory::kColumns; ++c) row[c] = video.At(r, c);
-    glyphs.ConvertRow(row.data(), line);
+    glyphs.ConvertRow(row.data(), video.ForeignRow(r), line);
     std::size_t start = out.size();
     for (const Glyph* g : line.at) {
       if (g == nullptr) continue;

@@ -225,7 +225,7 @@ void TerminalRenderer::DrawRow(int r) {
   std::array<Cell, VideoMemory::kColumns> cells;
   for (int c = 0; c < VideoMemory::kColumns; ++c) cells[c] = video_.At(r, c);
   RowGlyphs line;
-  glyphs_.ConvertRow(cells.data(), line);
+  glyphs_.ConvertRow(cells.data(), video_.ForeignRow(r), line);
 
   bool stale = (stale_rows_ & (1u << r)) != 0;
   int first = -1;

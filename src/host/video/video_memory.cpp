@@ -31,6 +31,11 @@ void VideoMemory::Scroll(int lines, std::uint8_t attr, int top, int left, int bo
     std::memmove(to, from, sizeof(Cell) * kColumns * static_cast<std::size_t>(kept));
     const int first_blank = up ? bottom - lines + 1 : top;
     std::fill_n(&cells_[first_blank][0], kColumns * lines, blank);
+    if (foreign_used_) {
+      std::memmove(&foreign_[up ? top : top + lines][0], &foreign_[up ? top + lines : top][0],
+                   sizeof(char32_t) * kColumns * static_cast<std::size_t>(kept));
+      std::fill_n(&foreign_[first_blank][0], kColumns * lines, char32_t{0});
+    }
     for (int row = top; row <= bottom; ++row) Touch(row);
     return;
   }
@@ -41,8 +46,10 @@ void VideoMemory::Scroll(int lines, std::uint8_t attr, int top, int left, int bo
     Cell* to = &cells_[row][left];
     if (inside) {
       std::copy_n(&cells_[from][left], width, to);
+      if (foreign_used_) std::copy_n(&foreign_[from][left], width, &foreign_[row][left]);
     } else {
       std::fill_n(to, width, blank);
+      if (foreign_used_) std::fill_n(&foreign_[row][left], width, char32_t{0});
     }
     Touch(row);
   }
@@ -61,6 +68,7 @@ void VideoMemory::WriteAtCursor(std::uint8_t ch, std::uint8_t attr, int count) {
   int pos = cursor_.row * kColumns + cursor_.column;
   for (int i = 0; i < count && pos < kRows * kColumns; ++i, ++pos) {
     cells_[pos / kColumns][pos % kColumns] = Cell{ch, attr};
+    if (foreign_used_) foreign_[pos / kColumns][pos % kColumns] = 0;
     Touch(pos / kColumns);
   }
 }
@@ -69,8 +77,31 @@ void VideoMemory::WriteCharAtCursor(std::uint8_t ch, int count) {
   int pos = cursor_.row * kColumns + cursor_.column;
   for (int i = 0; i < count && pos < kRows * kColumns; ++i, ++pos) {
     cells_[pos / kColumns][pos % kColumns].ch = ch;
+    if (foreign_used_) foreign_[pos / kColumns][pos % kColumns] = 0;
     Touch(pos / kColumns);
   }
+}
+
+void VideoMemory::SaveForeign(ForeignPlane& out) const {
+  if (foreign_used_) {
+    out = foreign_;
+  } else {
+    for (auto& row : out) row.fill(0);
+  }
+}
+
+void VideoMemory::RestoreForeign(const ForeignPlane& plane, int rows) {
+  rows = std::clamp(rows, 0, kRows);
+  if (!foreign_used_) {
+    bool any = false;
+    for (int row = 0; row < rows; ++row) {
+      for (char32_t c : plane[row]) any = any || c != 0;
+    }
+    if (!any) return;
+    foreign_used_ = true;
+  }
+  std::copy_n(plane.begin(), rows, foreign_.begin());
+  for (int row = 0; row < rows; ++row) Touch(row);
 }
 
 std::uint32_t VideoMemory::dirty_rows() const {

@@ -25,6 +25,15 @@ class VideoMemory {
  public:
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
+  // Characters that Shift-JIS lacks, a code point per cell (0 for none):
+  // they travel beside the cells so that a renderer draws them as
+  // themselves, while the cells hold a stand-in the system reads like any
+  // other character.
+  using ForeignPlane = std::array<std::array<char32_t, kColumns>, kRows>;
+  // The stand-ins a foreign character's cells hold: one cell, or a pair.
+  // 80h shows as the substitute glyph, 81h ACh is the geta mark (〓).
+  static constexpr std::uint8_t kNarrowStandIn = 0x80;
+  static constexpr std::uint8_t kWideStandIn[2] = {0x81, 0xAC};
 
   // Direct cell access; positions outside the screen read a blank and are
   // not written. Inline, like the cursor position: the terminal output
@@ -35,8 +44,27 @@ class VideoMemory {
   void Put(int row, int column, Cell cell) {
     if (!OnScreen(row, column)) return;
     cells_[row][column] = cell;
+    // The plane costs nothing until the first foreign character.
+    if (foreign_used_) foreign_[row][column] = tag_;
     Touch(row);
   }
+
+  // Until EndForeign, every cell Put writes carries c in the plane: the
+  // stand-in cells of one character written through the output engine.
+  void BeginForeign(char32_t c) {
+    foreign_used_ = true;
+    tag_ = c;
+  }
+  void EndForeign() { tag_ = 0; }
+  // The plane's row, or nullptr while no foreign character was written.
+  const char32_t* ForeignRow(int row) const {
+    return foreign_used_ ? foreign_[row].data() : nullptr;
+  }
+  // The whole plane, for a saved screen; empty while unused.
+  void SaveForeign(ForeignPlane& out) const;
+  // Puts the first rows of a saved plane back, once their cells were
+  // written back.
+  void RestoreForeign(const ForeignPlane& plane, int rows);
 
   // int 10h 02h and 03h. Positions are clamped to the screen.
   void SetCursorPosition(int row, int column) {
@@ -89,6 +117,9 @@ class VideoMemory {
   void Scroll(int lines, std::uint8_t attr, int top, int left, int bottom, int right, bool up);
 
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  ForeignPlane foreign_{};
+  bool foreign_used_ = false;
+  char32_t tag_ = 0;
   CursorPosition cursor_{};
   std::uint8_t cursor_start_ = 6;
   std::uint8_t cursor_end_ = 7;

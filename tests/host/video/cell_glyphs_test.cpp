@@ -104,7 +104,7 @@ TEST(CellGlyphsTest, HalfPairInTheLastColumnIsASubstitute) {
   std::array<Cell, VideoMemory::kColumns> row{};
   row[79] = Cell{0x88, 0x07};
   RowGlyphs line;
-  SharedGlyphs().ConvertRow(row.data(), line);
+  SharedGlyphs().ConvertRow(row.data(), nullptr, line);
   ASSERT_NE(line.at[79], nullptr);
   EXPECT_EQ(line.at[79]->cells, 1);
   EXPECT_EQ(Text(*line.at[79]), "␦");
@@ -115,7 +115,7 @@ TEST(CellGlyphsTest, PairsTakeTwoCellsAndSayHowWideTheyAre) {
   const std::uint8_t bytes[] = {0x8A, 0xBF, 0x84, 0x9F, 'a', 0xB6};
   for (std::size_t i = 0; i < sizeof bytes; ++i) row[i].ch = bytes[i];
   RowGlyphs line;
-  SharedGlyphs().ConvertRow(row.data(), line);
+  SharedGlyphs().ConvertRow(row.data(), nullptr, line);
   ASSERT_NE(line.at[0], nullptr);
   EXPECT_EQ(line.at[0]->cells, 2);
   EXPECT_EQ(line.at[0]->width, 2);  // 漢

@@ -7,7 +7,6 @@
 #include "console/windows.h"
 #include "core/dialogs.h"
 #include "core/system.h"
-#include "host/uart/uart.h"
 #include "platform/control_codes.h"
 #include "platform/file_slots.h"
 #include "platform/timers.h"
@@ -39,14 +38,12 @@ const std::uint8_t kTransmitted[] = "\r\n file was Transmission \r\n";
 
 // The text sender's reader: every byte but LF goes on the line, then the
 // pace. The pause of the normal pacing stands for the PC's busy loop after
-// each byte; a line without a wire loses nothing however fast it is fed,
-// so it goes without.
+// each byte, on every kind of line: the user chose it because the far side
+// cannot take the text faster, and a program on a pty or an exec: line is
+// such a far side as much as a device behind a wire is.
 class UploadSink final : public ByteSink {
  public:
-  explicit UploadSink(System& sys)
-      : sys_(sys),
-        high_speed_(sys.terminal.high_speed_send == 1),
-        wire_(sys.host.uart != nullptr && sys.host.uart->HasWire()) {}
+  explicit UploadSink(System& sys) : sys_(sys), high_speed_(sys.terminal.high_speed_send == 1) {}
 
   bool Take(std::uint8_t byte) override {
     if (byte == kLf) return false;
@@ -55,10 +52,8 @@ class UploadSink final : public ByteSink {
       for (int i = 0; i < kShowsHighSpeed; ++i) ShowReceived(sys_);
       return false;
     }
-    if (wire_) {
-      host::Machine& machine = *sys_.host.machine;
-      machine.WaitUntil(machine.clock().Now() + kBusyPause);
-    }
+    host::Machine& machine = *sys_.host.machine;
+    machine.WaitUntil(machine.clock().Now() + kBusyPause);
     for (int i = 0; i < kShowsNormal; ++i) ShowReceived(sys_);
     return false;
   }
@@ -66,7 +61,6 @@ class UploadSink final : public ByteSink {
  private:
   System& sys_;
   bool high_speed_;
-  bool wire_;
 };
 
 void DrawBar(System& sys, WindowShape shape, const char* text) {

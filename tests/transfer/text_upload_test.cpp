@@ -110,7 +110,10 @@ TEST(TextUploadTest, TheMenuLetterAAsksTheSameAndEscAtTheQuestionSendsNothing) {
   EXPECT_EQ(esc.line.SentText(), "");
 }
 
-TEST(TextUploadTest, NormalPacingWaitsAfterEachByteOnlyOnALineWithAWire) {
+// The normal pacing is for a far side that cannot take the text faster,
+// which a program on a pty or an exec: line can be as much as a device
+// behind a wire: it pauses after each byte whatever the line.
+TEST(TextUploadTest, NormalPacingWaitsAfterEachByteOnEveryLine) {
   struct Case {
     const char* name;
     bool wire;
@@ -120,7 +123,8 @@ TEST(TextUploadTest, NormalPacingWaitsAfterEachByteOnlyOnALineWithAWire) {
   const Case cases[] = {
       {.name = "wire, normal", .wire = true, .answer = "2", .paced = true},
       {.name = "wire, high speed", .wire = true, .answer = "1", .paced = false},
-      {.name = "no wire, normal", .wire = false, .answer = "2", .paced = false},
+      {.name = "no wire, normal", .wire = false, .answer = "2", .paced = true},
+      {.name = "no wire, high speed", .wire = false, .answer = "1", .paced = false},
   };
   constexpr int kBytes = 40;
   constexpr host::Nanos kBusyPause = 3 * host::kMilli;

@@ -39,10 +39,14 @@ inline const char* CheckStamp(host::FileStamp stamp) {
   return nullptr;
 }
 
+// The conversions are checked in a zone nine hours ahead of UTC, whatever
+// the host's: the arithmetic is the same for every offset.
+inline constexpr std::int32_t kCheckedOffset = 9 * 3600;
+
 // The date digits as a header time: checks the stamp they give.
 inline const char* CheckDate(const TransferState& t) {
   const int count = t.date_digit_count;
-  const host::FileStamp stamp = HeaderTimeToStamp(t.date_digits.data(), count);
+  const host::FileStamp stamp = HeaderTimeToStamp(t.date_digits.data(), count, kCheckedOffset);
   if (const char* problem = CheckStamp(stamp)) return problem;
   bool octal = true;
   std::uint64_t seconds = 0;
@@ -56,9 +60,9 @@ inline const char* CheckDate(const TransferState& t) {
   // holds.
   constexpr std::uint64_t kFirstDosTime = 315500400;
   const host::FileStamp last{.time = 23 << 11 | 59 << 5 | 29, .date = 127 << 9 | 12 << 5 | 31};
-  const std::uint64_t last_dos_time = OctalValue(StampToHeaderTime(last)) + 1;
+  const std::uint64_t last_dos_time = OctalValue(StampToHeaderTime(last, kCheckedOffset)) + 1;
   if (seconds < kFirstDosTime || seconds > last_dos_time) return nullptr;
-  if (OctalValue(StampToHeaderTime(stamp)) != (seconds & ~std::uint64_t{1})) {
+  if (OctalValue(StampToHeaderTime(stamp, kCheckedOffset)) != (seconds & ~std::uint64_t{1})) {
     return "the stamp does not convert back to the header's time";
   }
   return nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/system.h"
+#include "host/dos/dos_services.h"
 #include "platform/file_slots.h"
 #include "platform/strings.h"
 #include "script/operands.h"
@@ -111,7 +112,11 @@ int ParseHeaderBlock(System& sys) {
 
 void SetFileTimeFromHeader(System& sys) {
   const TransferState& t = sys.transfer;
-  SetFileStamp(sys, kSlotTransfer, HeaderTimeToStamp(t.date_digits.data(), t.date_digit_count));
+  // The file is dated in the host's local time as it stood at that moment.
+  const std::int32_t offset =
+      sys.host.dos->UtcOffsetAtUtc(HeaderTimeToUtc(t.date_digits.data(), t.date_digit_count));
+  SetFileStamp(sys, kSlotTransfer,
+               HeaderTimeToStamp(t.date_digits.data(), t.date_digit_count, offset));
 }
 
 int BuildHeaderBlock(System& sys) {
@@ -126,7 +131,9 @@ int BuildHeaderBlock(System& sys) {
   const host::FileStamp stamp{.time = ReadLittle16(&record[Layout::kTime]),
                               .date = ReadLittle16(&record[Layout::kDate])};
   const std::uint32_t size = ReadLittle32(&record[Layout::kSize]);
-  const OctalNumber time = StampToHeaderTime(stamp);
+  const std::int32_t offset =
+      sys.host.dos->UtcOffsetAtLocal(host::UnpackStamp(stamp.date, stamp.time));
+  const OctalNumber time = StampToHeaderTime(stamp, offset);
 
   // name, zero, size, space, time without its leading zeros, zero.
   std::uint8_t* out = t.block_buffer.data() + kBlockDataOffset;

@@ -25,11 +25,13 @@ enum HeaderResult : int {
 // empty; with kHeaderNoName the name text is what was read (empty, or 57
 // bytes) and the length byte is left as it was.
 int ParseHeaderBlock(System& sys);
-// Dates the file open in the transfer slot from the date digits.
+// Dates the file open in the transfer slot from the date digits, in the
+// host's local time at that moment.
 void SetFileTimeFromHeader(System& sys);
 // Writes block 0's data for the file named in the file-name buffer into
 // the block buffer (its name after the last "\", ":" or "/", its size and
-// its time) and records in header_end where the fill starts. Returns 0, or
+// its time, its local date and time read in the host's zone as it stood
+// then) and records in header_end where the fill starts. Returns 0, or
 // 1 when the file cannot be found, the block buffer then unchanged.
 int BuildHeaderBlock(System& sys);
 

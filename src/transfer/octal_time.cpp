@@ -25,8 +25,6 @@ constexpr OctalNumber kDay = Octal("0000000250600");
 constexpr OctalNumber kHour = Octal("0000000007020");
 constexpr OctalNumber kMinute = Octal("0000000000074");
 constexpr OctalNumber kSecond = Octal("0000000000001");
-// Local time is UTC + 9 hours, always.
-constexpr OctalNumber kLocalOffset = Octal("0000000077220");
 constexpr OctalNumber kZero = Octal("0000000000000");
 
 // The units in the order they are counted.
@@ -47,6 +45,7 @@ struct DateCount {
 constexpr std::uint8_t kLeapPosition = 4;
 // DOS dates count their years from 1980; the year field has 7 bits.
 constexpr std::uint8_t kDosEpochYears = 10;
+constexpr int kEpochYear = 1970;
 constexpr int kYearFieldMask = 0x7F;
 constexpr int kDigitBits = 3;
 constexpr std::uint8_t kDigitMask = 0x07;
@@ -140,6 +139,53 @@ OctalNumber DigitSerial(const OctalNumber& a, const OctalNumber& b, int& carry, 
   return result;
 }
 
+// Seconds as an octal number, three bits a digit; for the host's offset
+// from UTC, which comes as a binary count.
+OctalNumber FromSeconds(std::uint32_t seconds) {
+  OctalNumber n{};
+  for (int position = kOctalDigits - 1; position >= 0; --position) {
+    n[position] = static_cast<std::uint8_t>('0' + (seconds & kDigitMask));
+    seconds >>= kDigitBits;
+  }
+  return n;
+}
+
+// The received digits right-aligned with zeros in front.
+OctalNumber FromDigits(const std::uint8_t* digits, int count) {
+  if (count < 0) count = 0;
+  if (count > kOctalDigits) count = kOctalDigits;
+  OctalNumber time = kZero;
+  for (int i = 0; i < count; ++i) time[kOctalDigits - count + i] = digits[i];
+  return time;
+}
+
+// Takes away whole units, largest first, as long as they fit: the date
+// and time the seconds since 1970 come to.
+DateCount CountDown(OctalNumber time) {
+  DateCount d;
+  for (Unit unit = Unit::kYears; unit != Unit::kDone; unit = NextUnit(unit)) {
+    for (;;) {
+      std::uint8_t borrow = 0;
+      const OctalNumber rest = OctalSubtract(time, UnitLength(unit, d), borrow);
+      if (borrow != 0) break;
+      time = rest;
+      CountUnit(unit, d);
+    }
+  }
+  return d;
+}
+
+// Local time from UTC: the offset added, or taken away when the zone
+// stands behind UTC. A local time before 1970 cannot be counted and is
+// taken as 1970's first moment.
+OctalNumber ToLocal(const OctalNumber& utc, std::int32_t utc_offset) {
+  if (utc_offset >= 0) return OctalAdd(utc, FromSeconds(static_cast<std::uint32_t>(utc_offset)));
+  std::uint8_t borrow = 0;
+  const OctalNumber local =
+      OctalSubtract(utc, FromSeconds(static_cast<std::uint32_t>(-utc_offset)), borrow);
+  return borrow != 0 ? kZero : local;
+}
+
 }  // namespace
 
 OctalNumber OctalAdd(const OctalNumber& a, const OctalNumber& b) {
@@ -162,24 +208,18 @@ OctalNumber OctalSubtract(const OctalNumber& a, const OctalNumber& b, std::uint8
   return result;
 }
 
-host::FileStamp HeaderTimeToStamp(const std::uint8_t* digits, int count) {
-  if (count < 0) count = 0;
-  if (count > kOctalDigits) count = kOctalDigits;
-  OctalNumber time = kZero;
-  for (int i = 0; i < count; ++i) time[kOctalDigits - count + i] = digits[i];
-  time = OctalAdd(time, kLocalOffset);
+host::DosStampFields HeaderTimeToUtc(const std::uint8_t* digits, int count) {
+  const DateCount d = CountDown(FromDigits(digits, count));
+  return host::DosStampFields{.year = kEpochYear + d.years,
+                              .month = d.month,
+                              .day = d.day,
+                              .hour = d.hour,
+                              .minute = d.minute,
+                              .second = d.second};
+}
 
-  // Take away whole units, largest first, as long as they fit.
-  DateCount d;
-  for (Unit unit = Unit::kYears; unit != Unit::kDone; unit = NextUnit(unit)) {
-    for (;;) {
-      std::uint8_t borrow = 0;
-      const OctalNumber rest = OctalSubtract(time, UnitLength(unit, d), borrow);
-      if (borrow != 0) break;
-      time = rest;
-      CountUnit(unit, d);
-    }
-  }
+host::FileStamp HeaderTimeToStamp(const std::uint8_t* digits, int count, std::int32_t utc_offset) {
+  const DateCount d = CountDown(ToLocal(FromDigits(digits, count), utc_offset));
 
   // DOS dates start in 1980: earlier years keep their month and day.
   const int year_field =
@@ -190,7 +230,7 @@ host::FileStamp HeaderTimeToStamp(const std::uint8_t* digits, int count) {
   return stamp;
 }
 
-OctalNumber StampToHeaderTime(host::FileStamp stamp) {
+OctalNumber StampToHeaderTime(host::FileStamp stamp, std::int32_t utc_offset) {
   DateCount file;
   file.years = static_cast<std::uint8_t>((stamp.date >> 9) + kDosEpochYears);
   file.month = static_cast<std::uint8_t>(stamp.date >> 5 & 0x0F);
@@ -226,8 +266,9 @@ OctalNumber StampToHeaderTime(host::FileStamp stamp) {
   }
 
   // Back to UTC. DOS files date from 1980, so this never goes below zero.
+  if (utc_offset < 0) return OctalAdd(time, FromSeconds(static_cast<std::uint32_t>(-utc_offset)));
   std::uint8_t borrow = 0;
-  return OctalSubtract(time, kLocalOffset, borrow);
+  return OctalSubtract(time, FromSeconds(static_cast<std::uint32_t>(utc_offset)), borrow);
 }
 
 }  // namespace kvt

@@ -1,7 +1,8 @@
 // The time of a YMODEM header: seconds since 1 January 1970 UTC as octal
 // digits, converted to and from the DOS date and time of a file by counting
-// whole years, months, days, hours, minutes and seconds, with local time
-// fixed at UTC + 9 hours. Arithmetic is on 13-digit octal numbers.
+// whole years, months, days, hours, minutes and seconds, with the local
+// time of the file a given offset from UTC (the host's at that moment).
+// Arithmetic is on 13-digit octal numbers.
 #pragma once
 
 #include <array>
@@ -20,10 +21,17 @@ OctalNumber OctalAdd(const OctalNumber& a, const OctalNumber& b);
 // a - b; borrow is set to 1 when the result is negative.
 OctalNumber OctalSubtract(const OctalNumber& a, const OctalNumber& b, std::uint8_t& borrow);
 
-// The received digits (1 to 12, most significant first) as a DOS stamp in
-// local time; years before 1980 are stamped in 1980 with their month and day.
-host::FileStamp HeaderTimeToStamp(const std::uint8_t* digits, int count);
-// A DOS stamp in local time as seconds since 1970 UTC.
-OctalNumber StampToHeaderTime(host::FileStamp stamp);
+// Returns the UTC date and time the received digits (1 to 12, most
+// significant first) name, its years before 1980 as they are: the moment
+// at which to ask the host how far local time stands from UTC.
+host::DosStampFields HeaderTimeToUtc(const std::uint8_t* digits, int count);
+// Returns the received digits as a DOS stamp in the local time that stands
+// utc_offset seconds ahead of UTC (behind when negative); years before 1980
+// are stamped in 1980 with their month and day, and a local time before
+// 1970 as the first moment of 1970.
+host::FileStamp HeaderTimeToStamp(const std::uint8_t* digits, int count, std::int32_t utc_offset);
+// Returns a DOS stamp in the local time utc_offset seconds ahead of UTC as
+// seconds since 1970 UTC.
+OctalNumber StampToHeaderTime(host::FileStamp stamp, std::int32_t utc_offset);
 
 }  // namespace kvt

@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "support/child_process.h"
 #include "support/temp_directory.h"
@@ -47,7 +48,8 @@ inline bool SetModifiedAt(const std::string& path, long long seconds) {
 
 class PtySession {
  public:
-  PtySession() {
+  // Both sides run with the environment's entry for the time zone (TZ=...).
+  explicit PtySession(std::string zone = kFixedOffsetZone) : zone_(std::move(zone)) {
     dir.MakeDirectory("kvt");
     dir.MakeDirectory("peer");
   }
@@ -70,7 +72,7 @@ class PtySession {
         "exec " + Quote(KVT_BINARY) + " --headless --line " + Quote("pty:" + line()) +
             " --screen-dump screen.txt --timeout " + std::to_string(timeout_seconds) + " " +
             program_name + " </dev/null 2>stderr.txt",
-        std::vector<std::string>{kFixedOffsetZone});
+        std::vector<std::string>{zone_});
     return Eventually([&] { return dir.Exists("line") || !kvt_->running(); }) && dir.Exists("line");
   }
 
@@ -83,7 +85,7 @@ class PtySession {
       command.replace(at, mark.size(), Quote(line()));
     }
     peer_ = std::make_unique<ChildProcess>(peer_dir(), "exec " + command,
-                                           std::vector<std::string>{kFixedOffsetZone});
+                                           std::vector<std::string>{zone_});
   }
 
   // Exit statuses, -1 when the side had to be ended after the limit.
@@ -97,6 +99,7 @@ class PtySession {
   }
 
  private:
+  std::string zone_;
   std::unique_ptr<ChildProcess> kvt_;
   std::unique_ptr<ChildProcess> peer_;
 };

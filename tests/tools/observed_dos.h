@@ -95,6 +95,12 @@ class ObservedDos final : public host::DosServices {
   host::DosTime Time() override { return dos_.Time(); }
   host::DosTime TimeForSeconds() override { return dos_.TimeForSeconds(); }
   host::DosDate Date() override { return dos_.Date(); }
+  std::int32_t UtcOffsetAtLocal(const host::DosStampFields& local) override {
+    return dos_.UtcOffsetAtLocal(local);
+  }
+  std::int32_t UtcOffsetAtUtc(const host::DosStampFields& utc) override {
+    return dos_.UtcOffsetAtUtc(utc);
+  }
   std::span<const std::uint8_t, 128> CommandTail() override { return dos_.CommandTail(); }
   std::span<const std::uint8_t> LeadByteTable() override { return dos_.LeadByteTable(); }
   std::uint8_t ReadKeyNoEcho() override { return dos_.ReadKeyNoEcho(); }

@@ -13,6 +13,7 @@
 #include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "platform/file_slots.h"
+#include "support/scoped_zone.h"
 #include "support/temp_directory.h"
 #include "transfer/octal_time.h"
 #include "transfer/transfer_state.h"
@@ -31,7 +32,10 @@ std::string Digits(const std::uint8_t* text) {
   return reinterpret_cast<const char*>(text);
 }
 
+// The files' local times are Japan's, nine hours ahead of UTC, unless a
+// test says otherwise.
 struct HeaderBlockTest : ::testing::Test {
+  test::ScopedZone zone{test::kTokyoZone};
   test::TempDirectory dir;
   host::FakeClock clock;
   host::Machine machine{clock};
@@ -81,6 +85,17 @@ struct HeaderBlockTest : ::testing::Test {
     const timeval times[2] = {{.tv_sec = mktime(&tm), .tv_usec = 0},
                               {.tv_sec = mktime(&tm), .tv_usec = 0}};
     ASSERT_EQ(utimes((dir / path).c_str(), times), 0);
+  }
+  // A host file modified at the moment, in seconds since 1970.
+  void MakeFileAt(const std::string& path, std::time_t at) {
+    dir.Write(path, "x");
+    const timeval times[2] = {{.tv_sec = at, .tv_usec = 0}, {.tv_sec = at, .tv_usec = 0}};
+    ASSERT_EQ(utimes((dir / path).c_str(), times), 0);
+  }
+  std::time_t Modified(const std::string& path) const {
+    struct stat st {};
+    EXPECT_EQ(stat((dir / path).c_str(), &st), 0);
+    return st.st_mtime;
   }
   std::tm LocalModified(const std::string& path) const {
     struct stat st {};
@@ -329,7 +344,7 @@ TEST_F(HeaderBlockTest, ABuiltHeaderParsesBackToTheFilesStamp) {
   EXPECT_EQ(sys.transfer.announced_length.ten_thousands, 12u);
   EXPECT_EQ(sys.transfer.announced_length.remainder, 3456);
   const host::FileStamp back =
-      HeaderTimeToStamp(sys.transfer.date_digits.data(), sys.transfer.date_digit_count);
+      HeaderTimeToStamp(sys.transfer.date_digits.data(), sys.transfer.date_digit_count, 9 * 3600);
   EXPECT_EQ(back.date, stamp.stamp.date);
   EXPECT_EQ(back.time, stamp.stamp.time);
 }
@@ -373,6 +388,44 @@ TEST_F(HeaderBlockTest, SetFileTimeDatesTheTransferFileInLocalTime) {
     EXPECT_EQ(tm.tm_hour, c.hour) << c.digits;
     EXPECT_EQ(tm.tm_min, c.minute) << c.digits;
     EXPECT_EQ(tm.tm_sec, c.second) << c.digits;
+  }
+}
+
+// A file's time goes out as the moment it is, in seconds since 1970 UTC,
+// and a received one dates the file at that moment, whatever zone the host
+// keeps its local time in and whether summer time holds then.
+TEST_F(HeaderBlockTest, AFileTimeKeepsItsMomentThroughTheHeaderInEveryZone) {
+  struct Case {
+    const char* name;
+    const char* zone;
+    std::time_t at;  // even: DOS keeps no odd second
+  };
+  const Case cases[] = {
+      {.name = "UTC", .zone = test::kUtcZone, .at = 1715000000},  // 2024-05-06 12:53:20
+      {.name = "Berlin, summer", .zone = test::kBerlinZone, .at = 1721037600},  // 07-15 10:00
+      {.name = "Berlin, winter", .zone = test::kBerlinZone, .at = 1705312800},  // 01-15 10:00
+      // 2024-06-01 03:15:42 UTC is the evening before there.
+      {.name = "New York, summer", .zone = test::kNewYorkZone, .at = 1717211742},
+      {.name = "New York, winter", .zone = test::kNewYorkZone, .at = 1732069800},  // 11-20 02:30
+      {.name = "Tokyo", .zone = test::kTokyoZone, .at = 946670400},  // 1999-12-31 20:00
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::ScopedZone zone(c.zone);
+    MakeFileAt("SENT.BIN", c.at);
+    SetName("SENT.BIN");
+    ASSERT_EQ(BuildHeaderBlock(sys), 0);
+    ASSERT_EQ(ParseHeaderBlock(sys), kHeaderComplete);
+    std::time_t announced = 0;
+    for (int i = 0; i < sys.transfer.date_digit_count; ++i) {
+      announced = announced * 8 + (sys.transfer.date_digits[i] - '0');
+    }
+    EXPECT_EQ(announced, c.at) << "the header's time";
+
+    ASSERT_EQ(FileCreate(sys, kSlotTransfer, U("C:\\NEW.BIN"), 0), 0);
+    SetFileTimeFromHeader(sys);
+    ASSERT_EQ(FileClose(sys, kSlotTransfer), 0);
+    EXPECT_EQ(Modified("NEW.BIN"), c.at) << "the received file's time";
   }
 }
 

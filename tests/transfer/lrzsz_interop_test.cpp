@@ -3,8 +3,9 @@
 // then ends the session (CLOSE), and sx, sb, rx or rb is the peer on the
 // pty's slave. Each received file is compared byte for byte with the one
 // sent; a YMODEM file also has the sender's length exactly and its time
-// stamp. lrzsz has no YMODEM-G receiver: kvt's own receiver takes kvt's
-// YMODEM-G upload, two kvt processes on one pty.
+// stamp, both sides keeping their local time in UTC: kvt dates files in
+// the host's own zone, as lrzsz does. lrzsz has no YMODEM-G receiver: kvt's own receiver takes
+// kvt's YMODEM-G upload, two kvt processes on one pty.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +21,8 @@ namespace {
 // The sender's time stamp: 6 May 2024, 12:53:20 UTC (DOS keeps even
 // seconds).
 constexpr long long kSentAt = 1715000000;
+// The zone both sides keep their local time in.
+constexpr char kZone[] = "TZ=UTC0";
 // A file of 1 MiB, and one whose end is not a whole block.
 constexpr std::size_t kWholeBlocks = std::size_t{1} << 20;
 constexpr std::size_t kWithTail = kWholeBlocks + 300;
@@ -113,7 +116,7 @@ class LrzszInteropTest : public ::testing::TestWithParam<InteropCase> {};
 TEST_P(LrzszInteropTest, TheFileArrivesWhole) {
   if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz is not installed";
   const InteropCase& c = GetParam();
-  PtySession session;
+  PtySession session(kZone);
   const std::string name = "a.bin";
   const std::string data = RandomBytes(c.size, static_cast<std::uint32_t>(c.protocol));
   const std::string source = c.kvt_sends ? session.KvtFile(name) : session.PeerFile(name);
@@ -166,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Protocols, LrzszInteropTest, ::testing::ValuesIn(kCases
 // sends, the other opens the pty's slave as its serial device and
 // receives the name, the length and the time from block 0.
 TEST(KvtToKvtTest, YmodemGUploadArrivesWholeAtKvtsOwnReceiver) {
-  PtySession session;
+  PtySession session(kZone);
   const std::string name = "g.bin";
   const std::string data = RandomBytes(kWithTail, 5);
   session.dir.Write("kvt/" + name, data);

@@ -11,6 +11,8 @@ namespace kvt {
 namespace {
 
 constexpr std::uint64_t kOctalRange = std::uint64_t{1} << 39;  // 8 to the 13th
+// Most cases count in a zone nine hours ahead of UTC, Japan's.
+constexpr std::int32_t kNineHours = 9 * 3600;
 
 OctalNumber FromValue(std::uint64_t value) {
   OctalNumber n{};
@@ -36,9 +38,9 @@ host::FileStamp Stamp(int year, int month, int day, int hour, int minute, int se
                          .date = static_cast<std::uint16_t>((year - 1980) << 9 | month << 5 | day)};
 }
 
-host::FileStamp FromDigits(const std::string& digits) {
+host::FileStamp FromDigits(const std::string& digits, std::int32_t utc_offset = kNineHours) {
   return HeaderTimeToStamp(reinterpret_cast<const std::uint8_t*>(digits.data()),
-                           static_cast<int>(digits.size()));
+                           static_cast<int>(digits.size()), utc_offset);
 }
 
 // Seconds since 1970 UTC of a local time nine hours ahead of UTC, worked out
@@ -51,7 +53,7 @@ std::uint64_t HeaderSeconds(int year, int month, int day, int hour, int minute, 
   tm.tm_hour = hour;
   tm.tm_min = minute;
   tm.tm_sec = second;
-  return static_cast<std::uint64_t>(timegm(&tm)) - std::uint64_t{32400};  // nine hours
+  return static_cast<std::uint64_t>(timegm(&tm)) - std::uint64_t{kNineHours};
 }
 
 ::testing::AssertionResult SameStamp(host::FileStamp got, host::FileStamp want) {
@@ -139,8 +141,8 @@ TEST(HeaderTimeToStamp, AgreesWithTheCalendarAcrossTheDosYears) {
 }
 
 TEST(StampToHeaderTime, GivesSecondsSince1970UtcOfTheLocalStamp) {
-  EXPECT_EQ(Text(StampToHeaderTime(Stamp(1980, 1, 1, 0, 0, 0))), "0002263423560");
-  EXPECT_EQ(ToValue(StampToHeaderTime(Stamp(1980, 1, 1, 0, 0, 0))), 315500400u);
+  EXPECT_EQ(Text(StampToHeaderTime(Stamp(1980, 1, 1, 0, 0, 0), kNineHours)), "0002263423560");
+  EXPECT_EQ(ToValue(StampToHeaderTime(Stamp(1980, 1, 1, 0, 0, 0), kNineHours)), 315500400u);
   struct Date {
     int year, month, day, hour, minute, second;
   };
@@ -151,7 +153,7 @@ TEST(StampToHeaderTime, GivesSecondsSince1970UtcOfTheLocalStamp) {
   };
   for (const Date& d : dates) {
     const host::FileStamp stamp = Stamp(d.year, d.month, d.day, d.hour, d.minute, d.second);
-    EXPECT_EQ(ToValue(StampToHeaderTime(stamp)),
+    EXPECT_EQ(ToValue(StampToHeaderTime(stamp, kNineHours)),
               HeaderSeconds(d.year, d.month, d.day, d.hour, d.minute, d.second))
         << d.year << "-" << d.month << "-" << d.day;
   }
@@ -170,12 +172,97 @@ TEST(StampToHeaderTime, RoundTripsThroughHeaderTimeToStamp) {
         const int minute = (year * 7 + day) % 60;
         const int second = (month * 11) % 60 / 2 * 2;
         const host::FileStamp stamp = Stamp(year, month, day, hour, minute, second);
-        const std::string digits = Text(StampToHeaderTime(stamp)).substr(1);
+        const std::string digits = Text(StampToHeaderTime(stamp, kNineHours)).substr(1);
         ASSERT_TRUE(SameStamp(FromDigits(digits), stamp))
             << year << "-" << month << "-" << day << " " << hour << ":" << minute;
       }
     }
   }
+}
+
+// The stamp of a moment in a zone utc_offset seconds ahead of UTC, worked
+// out by the C library.
+host::FileStamp StampAt(std::int64_t utc_seconds, std::int32_t utc_offset) {
+  const std::time_t local = static_cast<std::time_t>(utc_seconds + utc_offset);
+  std::tm tm{};
+  gmtime_r(&local, &tm);
+  return Stamp(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+TEST(HeaderTime, CountsInAZoneOfAnyOffsetAheadOfOrBehindUtc) {
+  struct Zone {
+    const char* name;
+    std::int32_t utc_offset;
+  };
+  const Zone zones[] = {
+      {.name = "UTC", .utc_offset = 0},
+      {.name = "an hour ahead", .utc_offset = 3600},
+      {.name = "five and a half hours ahead", .utc_offset = 5 * 3600 + 1800},
+      {.name = "nine hours ahead", .utc_offset = kNineHours},
+      {.name = "fourteen hours ahead", .utc_offset = 14 * 3600},
+      {.name = "four hours behind", .utc_offset = -4 * 3600},
+      {.name = "five hours behind", .utc_offset = -5 * 3600},
+      {.name = "twelve hours behind", .utc_offset = -12 * 3600},
+  };
+  std::mt19937_64 random(11);
+  for (const Zone& z : zones) {
+    SCOPED_TRACE(z.name);
+    // 1980 to 2099 in every zone, so no local time falls outside DOS's.
+    constexpr std::int64_t kFirst = 315619200;  // 1980-01-02 UTC
+    constexpr std::int64_t kLast = 4102358400;  // 2099-12-31 UTC
+    for (int i = 0; i < 500; ++i) {
+      const std::int64_t seconds =
+          kFirst + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(kLast - kFirst));
+      const std::string digits = Text(FromValue(static_cast<std::uint64_t>(seconds))).substr(1);
+      const host::FileStamp stamp = FromDigits(digits, z.utc_offset);
+      ASSERT_TRUE(SameStamp(stamp, StampAt(seconds, z.utc_offset))) << seconds;
+      // Back to the header's seconds, less the odd one DOS cannot keep.
+      ASSERT_EQ(ToValue(StampToHeaderTime(stamp, z.utc_offset)),
+                static_cast<std::uint64_t>(seconds) & ~std::uint64_t{1})
+          << seconds;
+    }
+  }
+}
+
+TEST(HeaderTime, TheUtcDateAndTimeOfTheDigitsKeepYearsBefore1980) {
+  struct Case {
+    const char* digits;
+    host::DosStampFields utc;
+  };
+  const Case cases[] = {
+      {.digits = "0",
+       .utc = {.year = 1970, .month = 1, .day = 1, .hour = 0, .minute = 0, .second = 0}},
+      // 1972-02-29 00:00 UTC.
+      {.digits = "404027600",
+       .utc = {.year = 1972, .month = 2, .day = 29, .hour = 0, .minute = 0, .second = 0}},
+      // 2024-12-24 14:30:46 UTC, its odd second kept.
+      {.digits = "14732542626",
+       .utc = {.year = 2024, .month = 12, .day = 24, .hour = 14, .minute = 30, .second = 46}},
+      {.digits = "14732542627",
+       .utc = {.year = 2024, .month = 12, .day = 24, .hour = 14, .minute = 30, .second = 47}},
+  };
+  for (const Case& c : cases) {
+    const std::string digits = c.digits;
+    const host::DosStampFields got = HeaderTimeToUtc(
+        reinterpret_cast<const std::uint8_t*>(digits.data()), static_cast<int>(digits.size()));
+    EXPECT_EQ(got.year, c.utc.year) << c.digits;
+    EXPECT_EQ(got.month, c.utc.month) << c.digits;
+    EXPECT_EQ(got.day, c.utc.day) << c.digits;
+    EXPECT_EQ(got.hour, c.utc.hour) << c.digits;
+    EXPECT_EQ(got.minute, c.utc.minute) << c.digits;
+    EXPECT_EQ(got.second, c.utc.second) << c.digits;
+  }
+}
+
+TEST(HeaderTime, ALocalTimeBefore1970IsStampedAtTheStartOf1980) {
+  // 1970-01-01 00:00 UTC is the evening before in a zone behind UTC: no
+  // count reaches it, so it is stamped as the first moment of 1970 is, in
+  // 1980 like every earlier year.
+  EXPECT_TRUE(SameStamp(FromDigits("0", -5 * 3600), Stamp(1980, 1, 1, 0, 0, 0)));
+  EXPECT_TRUE(SameStamp(FromDigits("0", 0), Stamp(1980, 1, 1, 0, 0, 0)));
+  // Five hours later it is midnight there.
+  EXPECT_TRUE(SameStamp(FromDigits("43120", -5 * 3600), Stamp(1980, 1, 1, 0, 0, 0)));
+  EXPECT_TRUE(SameStamp(FromDigits("43122", -5 * 3600), Stamp(1980, 1, 1, 0, 0, 2)));
 }
 
 }  // namespace

@@ -52,16 +52,6 @@ void ReceiveOneFile(DownloadRig& rig, const std::string& header, std::string_vie
   rig.Run(kProtocolYmodem);
 }
 
-// The local time the system gives a header time: UTC + 9 hours, as a host
-// mtime in the host's own zone.
-std::time_t StampedTime(std::time_t header) {
-  const std::time_t shifted = header + std::time_t{9} * 3600;
-  std::tm fields{};
-  gmtime_r(&shifted, &fields);
-  fields.tm_isdst = -1;
-  return mktime(&fields);
-}
-
 std::time_t ModifiedAt(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
@@ -71,14 +61,15 @@ std::time_t ModifiedAt(const std::string& path) {
 TEST(YmodemDownload, FileIsTrimmedToItsLengthAndDated) {
   DownloadRig rig;
   const std::string data = Pattern(1500);
-  // 1 April 2001 00:00:00 UTC.
+  // 1 April 2001 00:00:00 UTC: the file is dated at that moment, whatever
+  // the host's zone.
   ReceiveOneFile(rig,
                  HeaderBlock("A.BIN\0"s
                              "1500 7261467600\0"s),
                  data);
   EXPECT_TRUE(rig.peer.done());
   EXPECT_EQ(rig.File("A.BIN"), data);
-  EXPECT_EQ(ModifiedAt(rig.work + "/A.BIN"), StampedTime(986'083'200));
+  EXPECT_EQ(ModifiedAt(rig.work + "/A.BIN"), 986'083'200);
   EXPECT_EQ(rig.Sent(),
             "C\x06"
             "C" +

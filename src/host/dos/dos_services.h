@@ -141,6 +141,12 @@ class DosServices {
   // fields: a wait for the next change then need not wake at every tick.
   virtual DosTime TimeForSeconds() = 0;
   virtual DosDate Date() = 0;  // 2Ah
+  // How far the local time files are dated in stands ahead of UTC, in
+  // seconds (negative when behind), at a moment given as its local date
+  // and time, or as its date and time in UTC; summer time counts as the
+  // host keeps it. DOS knew no zone; YMODEM carries UTC.
+  virtual std::int32_t UtcOffsetAtLocal(const DosStampFields& local) = 0;
+  virtual std::int32_t UtcOffsetAtUtc(const DosStampFields& utc) = 0;
   // The 128-byte tail of the program segment prefix (62h): length byte,
   // the tail, CR.
   virtual std::span<const std::uint8_t, 128> CommandTail() = 0;

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <string>
 
+#include "host/clock/local_zone.h"
+
 namespace kvt::host {
 namespace {
 
@@ -65,6 +67,12 @@ DosTime PosixDos::TimeForSeconds() {
 }
 DosDate PosixDos::Date() {
   return machine_.Date();
+}
+std::int32_t PosixDos::UtcOffsetAtLocal(const DosStampFields& local) {
+  return host::UtcOffsetAtLocal(local);
+}
+std::int32_t PosixDos::UtcOffsetAtUtc(const DosStampFields& utc) {
+  return host::UtcOffsetAtUtc(utc);
 }
 
 std::span<const std::uint8_t, 128> PosixDos::CommandTail() {

@@ -56,6 +56,8 @@ class PosixDos final : public DosServices {
   DosTime Time() override;
   DosTime TimeForSeconds() override;
   DosDate Date() override;
+  std::int32_t UtcOffsetAtLocal(const DosStampFields& local) override;
+  std::int32_t UtcOffsetAtUtc(const DosStampFields& utc) override;
   std::span<const std::uint8_t, 128> CommandTail() override;
   std::span<const std::uint8_t> LeadByteTable() override;
   std::uint8_t ReadKeyNoEcho() override;

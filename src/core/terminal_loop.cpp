@@ -54,16 +54,13 @@ void ExtraBackspace(System& sys) {
   if (sys.terminal.local_echo == 1) TerminalOutput(sys, kBs);
 }
 
-// The key of a turn: most turns find none, and that answer is given here,
-// as ReadKey would give it, without the call. The open line editor edits
-// with the system's codes; only a key for the line takes the key codes.
-TerminalKey TurnKey(System& sys) {
+// Whether a key waits for the turn: most turns find none, and say so here
+// as ReadKey would, without the call.
+bool KeyWaits(System& sys) {
   ConsoleState& con = sys.console;
-  if (con.pending_key_byte == 0 && !sys.host.keyboard->KeyWaiting()) {
-    con.hot_key_alone = false;
-    return TerminalKey{};
-  }
-  return ReadTerminalKey(sys, LineEditorOpen(sys) ? KeyCodes::kDos : sys.terminal.key_codes);
+  if (con.pending_key_byte != 0 || sys.host.keyboard->KeyWaiting()) return true;
+  con.hot_key_alone = false;
+  return false;
 }
 
 // A key whose codes give it bytes of its own: those go on the line, and the
@@ -93,22 +90,17 @@ void SendKey(System& sys, std::uint8_t k) {
   }
 }
 
-bool TerminalTurn(System& sys) {
-  const bool stepped = ProgramStep(sys);
-  // The program ended the session: the port is given back, nothing more
-  // is sent or shown.
-  if (sys.core.shutdown_done) return true;
-  if (LineEditorSending(sys)) {
-    LineEditorSendStep(sys);
-    return true;
-  }
-  const TerminalKey typed = TurnKey(sys);
+namespace {
+
+// The turn of a waiting key, kept out of the turn itself so that a turn
+// without a key costs no more than the question. The open line editor
+// edits with the system's codes; only a key for the line takes the key
+// codes. Returns false when the key read as none.
+[[gnu::noinline]] bool KeyTurn(System& sys) {
+  const TerminalKey typed =
+      ReadTerminalKey(sys, LineEditorOpen(sys) ? KeyCodes::kDos : sys.terminal.key_codes);
   const std::uint8_t key = typed.key;
-  if (key == 0) {
-    const bool received = DrainReceived(sys);
-    KickTransmitter(sys);
-    return stepped || received;
-  }
+  if (key == 0) return false;
   const bool refused = LineRefusesKey(sys);
   if (key == kHotKeyPrefix) {
     HotKey(sys);
@@ -135,6 +127,23 @@ bool TerminalTurn(System& sys) {
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool TerminalTurn(System& sys) {
+  const bool stepped = ProgramStep(sys);
+  // The program ended the session: the port is given back, nothing more
+  // is sent or shown.
+  if (sys.core.shutdown_done) return true;
+  if (LineEditorSending(sys)) {
+    LineEditorSendStep(sys);
+    return true;
+  }
+  if (KeyWaits(sys) && KeyTurn(sys)) return true;
+  const bool received = DrainReceived(sys);
+  KickTransmitter(sys);
+  return stepped || received;
 }
 
 void TerminalLoop(System& sys) {

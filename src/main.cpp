@@ -107,6 +107,20 @@ LineEncoding LineEncodingOf(host::EncodingChoice choice) {
   return LineEncoding::kShiftJis;
 }
 
+// A command on the line writes in the line's encoding; on a Shift-JIS
+// line it keeps kvt's own environment, as it always has.
+host::CommandLocale CommandLocaleOf(LineEncoding encoding) {
+  switch (encoding) {
+    case LineEncoding::kShiftJis:
+      break;
+    case LineEncoding::kUtf8:
+      return host::CommandLocale::kUtf8;
+    case LineEncoding::kEucJp:
+      return host::CommandLocale::kEucJp;
+  }
+  return host::CommandLocale::kInherited;
+}
+
 const std::uint8_t* Bytes(const std::string& text) {
   return reinterpret_cast<const std::uint8_t*>(text.data());
 }
@@ -156,8 +170,8 @@ int Run(const host::CommandLine& cl) {
     keys = std::move(parsed.script);
   }
 
-  host::LinePorts ports(machine, cl.com1, cl.com2, cl.uart);
   const LineEncoding encoding = LineEncodingOf(cl.encoding);
+  host::LinePorts ports(machine, cl.com1, cl.com2, cl.uart, CommandLocaleOf(encoding));
   const host::LineCharset charset(table, encoding != LineEncoding::kShiftJis,
                                   encoding == LineEncoding::kEucJp);
   System sys(Host{.clock = &clock,

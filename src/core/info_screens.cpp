@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "console/console_text_sink.h"
 #include "console/terminal_output.h"
@@ -74,6 +75,14 @@ void HelpScreen(System& sys) {
   PrintString(sys, Text(sys.startup.com_port <= 1 ? "COM1  " : "COM2  "));
   const std::array<std::uint8_t, kHostLineWidth> host_line = HostLineText(sys);
   PrintCounted(sys, host_line.data(), 0, static_cast<int>(host_line.size()));
+  // The line's text encoding, when it is not the system's own.
+  if (sys.line_coding.encoding != LineEncoding::kShiftJis) {
+    SetCursorFrom1(sys, 18, 2);
+    PrintString(sys, Text("Text  "));
+    const std::string_view name = LineEncodingName(sys.line_coding.encoding);
+    PrintCounted(sys, reinterpret_cast<const std::uint8_t*>(name.data()), 0,
+                 static_cast<int>(name.size()));
+  }
   WaitForKey(sys, kEsc);
   RestoreScreen(sys);
 }

@@ -5,6 +5,7 @@
 
 #include "core/line_decoder.h"
 #include "platform/line_encoding.h"
+#include "serial/line_encoder.h"
 
 namespace kvt {
 
@@ -13,10 +14,12 @@ struct LineCodingState {
   void Choose(LineEncoding chosen, const host::LineCharset* charset) {
     encoding = chosen;
     received = LineDecoder(chosen, charset);
+    sent = LineEncoder(chosen, charset);
   }
 
   LineEncoding encoding = LineEncoding::kShiftJis;
   LineDecoder received;
+  LineEncoder sent;
 };
 
 }  // namespace kvt

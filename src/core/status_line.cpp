@@ -193,18 +193,30 @@ int StatusColumns(const System& sys) {
 }
 
 // " NAME | SETTINGS | LOG | STATE | F1 menu", the name cut to what the rest
-// leaves of the columns.
+// leaves of the columns; a line whose text is not Shift-JIS has its
+// encoding after the settings (" NAME | SETTINGS | utf-8 | LOG ...").
 std::size_t FormatStatusLine(System& sys, const host::Line& line, std::span<char> out) {
   StatusLineState& s = sys.status_line;
   const std::string_view settings = SettingsText(sys);
+  const LineEncoding encoding = sys.line_coding.encoding;
+  const std::string_view encoding_name =
+      encoding == LineEncoding::kShiftJis ? std::string_view() : LineEncodingName(encoding);
   const std::string_view log = LogState(sys.terminal);
   const std::string_view state = LineStateText(s.line_state);
-  const int rest = static_cast<int>(kSeparator.size() * 4 + settings.size() + log.size() +
-                                    state.size() + kMenuHint.size());
+  const std::size_t encoding_size =
+      encoding_name.empty() ? 0 : kSeparator.size() + encoding_name.size();
+  const int rest = static_cast<int>(kSeparator.size() * 4 + settings.size() + encoding_size +
+                                    log.size() + state.size() + kMenuHint.size());
   TextBuilder text(out);
   text.Put(" ");
   text.PutFitted(LineName(s, line), StatusColumns(sys) - 1 - rest);
-  for (std::string_view part : {settings, log, state, kMenuHint}) {
+  text.Put(kSeparator);
+  text.Put(settings);
+  if (!encoding_name.empty()) {
+    text.Put(kSeparator);
+    text.Put(encoding_name);
+  }
+  for (std::string_view part : {log, state, kMenuHint}) {
     text.Put(kSeparator);
     text.Put(part);
   }

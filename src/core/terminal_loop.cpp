@@ -12,6 +12,7 @@
 #include "script/interpreter.h"
 #include "script/program_loader.h"
 #include "script/wait_turn.h"
+#include "serial/line_text.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
 #include "tools/line_editor.h"
@@ -82,7 +83,7 @@ void SendKey(System& sys, std::uint8_t k) {
   const TerminalOptions& t = sys.terminal;
   if (t.key_send_off == 0) {
     if (t.kanji_bs_double == 1 && k == kBs) ExtraBackspace(sys);
-    SendByte(sys, k);
+    SendTextByte(sys, k);
   }
   if (t.local_echo == 1) {
     TerminalOutput(sys, k);

@@ -12,7 +12,7 @@
 #include "core/dialog_window.h"
 #include "core/system.h"
 #include "platform/timers.h"
-#include "serial/transmit.h"
+#include "serial/line_text.h"
 #include "tools/backlog.h"
 #include "tools/file_name_check.h"
 
@@ -227,8 +227,8 @@ AfterPick PickLine(System& sys) {
     v.picked = true;
     return AfterPick::kLeave;
   }
-  for (const std::uint8_t* text = v.edit_line.data(); *text != 0; ++text) SendByte(sys, *text);
-  SendByte(sys, kCr);
+  for (const std::uint8_t* text = v.edit_line.data(); *text != 0; ++text) SendTextByte(sys, *text);
+  SendTextByte(sys, kCr);
   if (edited.last_key == kCr) return AfterPick::kLeave;
   ResumeLines(sys);
   return AfterPick::kStay;

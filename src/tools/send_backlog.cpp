@@ -2,7 +2,7 @@
 
 #include "core/system.h"
 #include "platform/control_codes.h"
-#include "serial/transmit.h"
+#include "serial/line_text.h"
 #include "tools/backlog.h"
 
 namespace kvt {
@@ -13,9 +13,9 @@ void SendBacklog(System& sys) {
   const BacklogState& b = sys.backlog;
   for (std::uint16_t line = b.oldest_line;; line = NextBacklogLine(line)) {
     const int length = BacklogLineLength(b, line);
-    for (int i = 0; i < length; ++i) SendByte(sys, b.store[line + i]);
-    SendByte(sys, kCr);
-    SendByte(sys, kLf);
+    for (int i = 0; i < length; ++i) SendTextByte(sys, b.store[line + i]);
+    SendTextByte(sys, kCr);
+    SendTextByte(sys, kLf);
     if (line == b.current_line) return;
   }
 }

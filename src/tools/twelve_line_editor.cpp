@@ -8,7 +8,7 @@
 #include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/strings.h"
-#include "serial/transmit.h"
+#include "serial/line_text.h"
 #include "tools/ed12_save.h"
 #include "tools/send_escapes.h"
 
@@ -148,12 +148,12 @@ void SendStoredLine(System& sys, const std::array<std::uint8_t, kSendLineSize>& 
     // The second byte of a double-byte character may be a backslash
     // (表 is 95h 5Ch): it goes out with its lead byte and starts no escape.
     if (IsLeadByte(sys, line[i]) && i + 1 < kSendLineSize && line[i + 1] != 0) {
-      SendByte(sys, line[i]);
-      SendByte(sys, line[++i]);
+      SendTextByte(sys, line[i]);
+      SendTextByte(sys, line[++i]);
       continue;
     }
     if (line[i] != '\\') {
-      SendByte(sys, line[i]);
+      SendTextByte(sys, line[i]);
       continue;
     }
     const std::uint8_t next = i + 1 < kSendLineSize ? line[i + 1] : 0;
@@ -161,13 +161,13 @@ void SendStoredLine(System& sys, const std::array<std::uint8_t, kSendLineSize>& 
     const int escaped = SendEscapeByte(next);
     if (escaped < 0) {
       // The character after it is no escape: both go out as they are.
-      SendByte(sys, '\\');
+      SendTextByte(sys, '\\');
       continue;
     }
-    SendByte(sys, static_cast<std::uint8_t>(escaped));
+    SendTextByte(sys, static_cast<std::uint8_t>(escaped));
     ++i;
   }
-  if (with_cr) SendByte(sys, kCr);
+  if (with_cr) SendTextByte(sys, kCr);
 }
 
 void TwelveLineEditor(System& sys) {

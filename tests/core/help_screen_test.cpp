@@ -63,5 +63,29 @@ TEST(HelpScreenTest, ShowsTheHostLineOfThePortInUse) {
   }
 }
 
+TEST(HelpScreenTest, ShowsTheLinesEncodingWhenItIsNotTheSystemsOwn) {
+  const struct {
+    LineEncoding encoding;
+    std::string row;
+  } cases[] = {
+      {.encoding = LineEncoding::kShiftJis, .row = ""},
+      {.encoding = LineEncoding::kUtf8, .row = " Text  utf-8"},
+      {.encoding = LineEncoding::kEucJp, .row = " Text  euc-jp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(LineEncodingName(c.encoding));
+    testing::DialogBench b;
+    NamedLine line("loopback", "");
+    host::Uart uart(b.machine, line, host::UartModel::k16550A, 0x3F8, 4);
+    b.sys.host.uart = &uart;
+    b.sys.line_coding.encoding = c.encoding;
+    b.keyboard.Type(testing::kKeyEsc);
+    std::string row;
+    b.keyboard.on_take = [&](int, std::uint16_t) { row = b.Row(17); };
+    HelpScreen(b.sys);
+    EXPECT_EQ(row, c.row);
+  }
+}
+
 }  // namespace
 }  // namespace kvt

@@ -79,6 +79,7 @@ TEST_F(StatusLineTest, NamesTheLineItsSettingsTheLogAndTheLineState) {
     std::uint8_t download_paused = 0;
     bool closed = false;
     bool peer_absent = false;
+    LineEncoding encoding = LineEncoding::kShiftJis;
     std::string expected;
   };
   const std::string tail = std::string(" | F1 menu");
@@ -115,6 +116,14 @@ TEST_F(StatusLineTest, NamesTheLineItsSettingsTheLogAndTheLineState) {
        .peer_absent = true,
        .expected = std::string(" fake /dev/pts/7 | ") + kDefaultSettings +
                    " | log off | other side closed" + tail},
+      {.name = "a line in utf-8",
+       .encoding = LineEncoding::kUtf8,
+       .expected =
+           std::string(" fake | ") + kDefaultSettings + " | utf-8 | log off | line open" + tail},
+      {.name = "a line in euc-jp",
+       .encoding = LineEncoding::kEucJp,
+       .expected =
+           std::string(" fake | ") + kDefaultSettings + " | euc-jp | log off | line open" + tail},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,6 +137,7 @@ TEST_F(StatusLineTest, NamesTheLineItsSettingsTheLogAndTheLineState) {
     t.sys.terminal.download_paused = c.download_paused;
     if (c.closed) t.line.Close();
     t.line.SetPeerAbsent(c.peer_absent);
+    t.sys.line_coding.encoding = c.encoding;
     RefreshStatus(t.sys);
     ASSERT_EQ(bench.status.lines.size(), 1u);
     EXPECT_EQ(bench.status.lines[0], c.expected);

@@ -1,5 +1,6 @@
 #include "host/lines/exec_line.h"
 
+#include <locale.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -26,15 +27,40 @@ constexpr long kEndGraceStepNanos = 2'000'000;
 // line's reason says only that.
 constexpr int kReapSteps = 100;
 
+// A locale variable, which the line's encoding replaces.
+bool IsLocaleEntry(const char* entry) {
+  return std::strncmp(entry, "LANG=", 5) == 0 || std::strncmp(entry, "LC_", 3) == 0;
+}
+
+// The host's name of a locale in the encoding, or C when it has none: a
+// command in C writes ASCII, which every encoding reads alike.
+std::string LocaleName(CommandLocale locale) {
+  if (locale == CommandLocale::kUtf8) return "C.UTF-8";
+  for (const char* name : {"ja_JP.eucJP", "ja_JP.EUC-JP", "ja_JP.ujis"}) {
+    if (locale_t found = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0))) {
+      freelocale(found);
+      return name;
+    }
+  }
+  return "C";
+}
+
 // The environment of the command: the system's own, with TERM naming the
-// engine on a console pty. Made before the fork, where allocation is safe.
-std::vector<std::string> CommandEnvironment(PtySetup setup) {
+// engine on a console pty, and the locale in the line's encoding when that
+// is not kvt's own. Made before the fork, where allocation is safe.
+std::vector<std::string> CommandEnvironment(PtySetup setup, CommandLocale locale) {
   std::vector<std::string> entries;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (setup == PtySetup::kConsole && std::strncmp(*entry, "TERM=", 5) == 0) continue;
+    if (locale != CommandLocale::kInherited && IsLocaleEntry(*entry)) continue;
     entries.emplace_back(*entry);
   }
   if (setup == PtySetup::kConsole) entries.push_back(std::string("TERM=") + ExecLine::kTerm);
+  if (locale != CommandLocale::kInherited) {
+    const std::string name = LocaleName(locale);
+    entries.push_back("LANG=" + name);
+    entries.push_back("LC_ALL=" + name);
+  }
   return entries;
 }
 
@@ -62,14 +88,15 @@ std::vector<std::string> CommandEnvironment(PtySetup setup) {
 
 }  // namespace
 
-OpenResult ExecLine::Open(const std::string& command, const std::string& spec, PtySetup setup) {
+OpenResult ExecLine::Open(const std::string& command, const std::string& spec, PtySetup setup,
+                          CommandLocale locale) {
   if (command.empty()) return OpenResult::Failure(spec, "no command given");
   PseudoTerminal pair;
   if (!MakePseudoTerminal(pair, setup)) return OpenResult::Failure(spec, std::strerror(errno));
 
   std::string shell_name = "sh", option = "-c", text = command;
   char* argv[] = {shell_name.data(), option.data(), text.data(), nullptr};
-  std::vector<std::string> environment = CommandEnvironment(setup);
+  std::vector<std::string> environment = CommandEnvironment(setup, locale);
   std::vector<char*> envp;
   envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/lines/fd_line.h"
+#include "host/lines/open_line.h"
 #include "host/lines/open_result.h"
 #include "host/lines/pseudo_terminal.h"
 
@@ -25,9 +26,12 @@ class ExecLine final : public FdLine {
   // a host has, the one whose sequences the engine carries out.
   static constexpr char kTerm[] = "pcansi";
 
-  // spec: the whole line spec ("exec:COMMAND"), for messages.
+  // spec: the whole line spec ("exec:COMMAND"), for messages. locale: the
+  // encoding the command's locale is to name, so that it writes what kvt
+  // reads.
   static OpenResult Open(const std::string& command, const std::string& spec,
-                         PtySetup setup = PtySetup::kConsole);
+                         PtySetup setup = PtySetup::kConsole,
+                         CommandLocale locale = CommandLocale::kInherited);
   ~ExecLine() override;
 
   // Once the line has closed, each look also reaps the command if it has

@@ -43,10 +43,11 @@ OpenResult OpenLine(const std::string& spec, const LineOptions& options) {
   }
   if (spec == "loopback") return OpenResult{std::make_unique<LoopbackLine>(), {}};
   if (spec.starts_with(kExecPrefix)) {
-    return ExecLine::Open(spec.substr(kExecPrefix.size()), spec, PtySetup::kConsole);
+    return ExecLine::Open(spec.substr(kExecPrefix.size()), spec, PtySetup::kConsole,
+                          options.locale);
   }
   if (spec.starts_with(kPipePrefix)) {
-    return ExecLine::Open(spec.substr(kPipePrefix.size()), spec, PtySetup::kRaw);
+    return ExecLine::Open(spec.substr(kPipePrefix.size()), spec, PtySetup::kRaw, options.locale);
   }
   if (spec.starts_with(kTcpPrefix)) return TcpLine::Open(spec.substr(kTcpPrefix.size()), spec);
   return TtyLine::Open(spec);

@@ -16,10 +16,15 @@
 
 namespace kvt::host {
 
+// The encoding an exec: or pipe: command is to write its text in, through
+// its locale: kInherited leaves kvt's own environment as it is.
+enum class CommandLocale { kInherited, kUtf8, kEucJp };
+
 struct LineOptions {
   // Told one line when a line has something for the user at open: the
   // slave path of a pty ("pty: /dev/pts/3"). Empty: the line goes to stderr.
   std::function<void(const std::string&)> notice;
+  CommandLocale locale = CommandLocale::kInherited;
 };
 
 // Opens the line; on failure the result holds no line and one line of text

@@ -7,7 +7,9 @@ namespace kvt::host {
 Uart* LinePorts::OpenPort(int com_port) {
   if (uart_) return uart_.get();
   const bool com1 = com_port <= 1;
-  OpenResult opened = OpenLine(com1 ? com1_ : com2_);
+  LineOptions options;
+  options.locale = locale_;
+  OpenResult opened = OpenLine(com1 ? com1_ : com2_, options);
   if (!opened.line) {
     error_ = opened.error;
     return nullptr;

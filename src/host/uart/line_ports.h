@@ -8,6 +8,7 @@
 
 #include "host/command_line.h"
 #include "host/lines/line.h"
+#include "host/lines/open_line.h"
 #include "host/machine/machine.h"
 #include "host/uart/port_opener.h"
 #include "host/uart/uart.h"
@@ -19,8 +20,14 @@ inline constexpr std::uint16_t kCom2Base = 0x2F8;
 
 class LinePorts final : public PortOpener {
  public:
-  LinePorts(Machine& machine, std::string com1, std::string com2, UartModel model)
-      : machine_(machine), com1_(std::move(com1)), com2_(std::move(com2)), model_(model) {}
+  // locale: what a command on the line is to write its text in.
+  LinePorts(Machine& machine, std::string com1, std::string com2, UartModel model,
+            CommandLocale locale = CommandLocale::kInherited)
+      : machine_(machine),
+        com1_(std::move(com1)),
+        com2_(std::move(com2)),
+        model_(model),
+        locale_(locale) {}
 
   // A second call gives the UART of the first again.
   Uart* OpenPort(int com_port) override;
@@ -34,6 +41,7 @@ class LinePorts final : public PortOpener {
   std::string com1_;
   std::string com2_;
   UartModel model_;
+  CommandLocale locale_;
   std::unique_ptr<Line> line_;
   std::unique_ptr<Uart> uart_;
   std::string error_;

@@ -18,6 +18,10 @@ class LineCharset {
   LineCharset(const Cp932Table& table, bool widths, bool jis_x0212);
 
   ShiftJisCode FromUnicode(char32_t c) const { return table_.FromUnicode(c); }
+  // The character of a Shift-JIS pair, or 0.
+  char32_t PairToUnicode(std::uint8_t lead, std::uint8_t trail) const {
+    return table_.PairToUnicode(lead, trail);
+  }
   // 1 or 2 columns; 0 for a character a terminal cannot show in a place of
   // its own (a combining mark, a control, an unassigned code point).
   int Width(char32_t c) const;

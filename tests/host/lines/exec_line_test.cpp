@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -86,6 +87,45 @@ TEST(ExecLine, ACommandGetsTheTerminalOfASerialConsole) {
   testing::DrainOutcome drained = DrainUntilClosed(*line);
   EXPECT_EQ(drained.text, "hi\r\ngot hi\r\n24 80\r\npcansi\r\n");
   EXPECT_TRUE(drained.closed);
+}
+
+// A command's locale names the line's encoding, so what it prints is what
+// kvt decodes; on a line of kvt's own encoding it keeps kvt's environment.
+TEST(ExecLine, ACommandsLocaleIsTheLinesEncoding) {
+  const char* own = std::getenv("LANG");
+  struct Case {
+    CommandLocale locale;
+    std::string lang;  // empty: any Japanese EUC locale the host has, or C
+    bool lc_all_too;
+  };
+  const Case cases[] = {
+      {.locale = CommandLocale::kUtf8, .lang = "C.UTF-8", .lc_all_too = true},
+      {.locale = CommandLocale::kEucJp, .lang = "", .lc_all_too = true},
+      {.locale = CommandLocale::kInherited, .lang = own != nullptr ? own : "", .lc_all_too = false},
+  };
+  for (const Case& c : cases) {
+    OpenResult opened =
+        ExecLine::Open("echo \"[$LANG|$LC_ALL]\"", "exec:locale", PtySetup::kRaw, c.locale);
+    ASSERT_TRUE(opened.line) << opened.error;
+    const std::string text = DrainUntilClosed(*opened.line).text;
+    const std::size_t bar = text.find('|');
+    ASSERT_TRUE(text.size() >= 4 && text[0] == '[' && bar != std::string::npos &&
+                text.substr(text.size() - 2) == "]\n")
+        << text;
+    const std::string lang = text.substr(1, bar - 1);
+    const std::string lc_all = text.substr(bar + 1, text.size() - bar - 3);
+    if (c.locale == CommandLocale::kEucJp) {
+      const bool euc = lang.find("euc") != std::string::npos ||
+                       lang.find("EUC") != std::string::npos ||
+                       lang.find("ujis") != std::string::npos;
+      EXPECT_TRUE(lang == "C" || euc) << lang;
+    } else {
+      EXPECT_EQ(lang, c.lang);
+    }
+    if (c.lc_all_too) {
+      EXPECT_EQ(lc_all, lang);
+    }
+  }
 }
 
 // Ctrl-C reaches the command as the signal a terminal sends.

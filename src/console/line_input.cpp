@@ -44,6 +44,7 @@ class Editor {
   void Leave(std::uint8_t* text, std::uint8_t text_end);
   std::uint8_t NextKey();
 
+  void ReplaceIfUntouched(std::uint8_t key);
   Outcome Take(std::uint8_t key);
   Outcome TakeTrail(std::uint8_t trail);
   Outcome FromEndingKeys(std::uint8_t key);
@@ -73,7 +74,8 @@ class Editor {
   const bool stop_when_full_;
   int length_ = 0;
   int index_ = 0;
-  std::uint8_t lead_ = 0;  // the lead byte a kLead outcome stands for
+  std::uint8_t lead_ = 0;   // the lead byte a kLead outcome stands for
+  bool untouched_ = false;  // no key has reached a replaceable text yet
   LineInputResult result_;
 };
 
@@ -89,6 +91,7 @@ void Editor::Enter(const std::uint8_t* text, std::uint8_t text_end) {
   st_.start_row = start.row;
   st_.start_column = start.column;
   index_ = set_.keep_position ? std::min<int>(st_.kept_index, length_) : length_;
+  untouched_ = set_.replace_untouched && length_ != 0;
   if (!echo_) return;
   for (int i = 0; i < length_; ++i) TerminalOutput(sys_, buf()[i]);
   if (set_.keep_position) {
@@ -142,6 +145,7 @@ LineInputResult Editor::Run(std::uint8_t* text, std::uint8_t text_end) {
   }
   while (key != 0) {
     result_.last_key = key;
+    ReplaceIfUntouched(key);
     Outcome outcome;
     if (st_.pending_lead != 0) {
       outcome = TakeTrail(key);
@@ -166,6 +170,16 @@ LineInputResult Editor::Run(std::uint8_t* text, std::uint8_t text_end) {
   }
   Leave(text, text_end);
   return result_;
+}
+
+// The first key decides what becomes of a replaceable text: a character
+// (single byte or the lead of a pair) empties the field before it goes in;
+// any other key leaves the text to be taken or edited as it stands.
+void Editor::ReplaceIfUntouched(std::uint8_t key) {
+  if (!untouched_) return;
+  untouched_ = false;
+  if (st_.pending_lead != 0 || key < 0x20 || IsEndingKey(key)) return;
+  ClearField();
 }
 
 // The key after a lead byte is its trail, whatever it is: the pair goes

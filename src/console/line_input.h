@@ -35,6 +35,10 @@ struct LineInputSettings {
   // Start at the cursor index and screen column of the previous call, not
   // at the end of the text.
   bool keep_position = false;
+  // The text the call starts with is a suggestion: a character typed before
+  // any other key replaces it, while CR takes it as it is and an editing
+  // key (a cursor key, BS, Delete, Home) starts editing it in place.
+  bool replace_untouched = false;
 };
 
 struct LineInputResult {

@@ -206,6 +206,9 @@ int AskName(System& sys, FileNameKind kind) {
   settings.highlight = true;
   settings.normal_colour = kCursorNormal;
   settings.highlight_colour = kCursorHighlight;
+  // The starting text is a pattern to confirm with CR; a name typed over it
+  // takes its place rather than joining it.
+  settings.replace_untouched = true;
   for (;;) {
     SetStartingText(sys, kind);
     SetCursor(sys, input.row, input.column);

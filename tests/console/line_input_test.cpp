@@ -314,6 +314,69 @@ TEST_F(LineInputTest, HomeEmptiesTheField) {
   EXPECT_EQ(CursorColumn(), 1);
 }
 
+// A replaceable text gives way to the first character typed, drawn over
+// it; any other first key, and every call without the setting, keeps it.
+TEST_F(LineInputTest, AReplaceableTextGivesWayOnlyToAFirstCharacter) {
+  struct Case {
+    const char* name;
+    bool replace;
+    std::initializer_list<std::uint16_t> keys;
+    std::string expected;
+    int cursor;  // where the call leaves the cursor index
+  };
+  const Case cases[] = {
+      {.name = "a character replaces",
+       .replace = true,
+       .keys = {'u', 'p', testing::kKeyEnter},
+       .expected = "up",
+       .cursor = 2},
+      {.name = "the lead of a pair replaces",
+       .replace = true,
+       .keys = {0x93, 0xFA, testing::kKeyEnter},
+       .expected = kNichi,
+       .cursor = 2},
+      {.name = "CR keeps it",
+       .replace = true,
+       .keys = {testing::kKeyEnter},
+       .expected = "*.*",
+       .cursor = 3},
+      {.name = "Left keeps it to edit",
+       .replace = true,
+       .keys = {testing::kKeyLeft, 'x', testing::kKeyEnter},
+       .expected = "*.x*",
+       .cursor = 3},
+      {.name = "BS keeps it to edit",
+       .replace = true,
+       .keys = {testing::kKeyBackspace, 'x', testing::kKeyEnter},
+       .expected = "*.x",
+       .cursor = 3},
+      {.name = "a refused control byte keeps it",
+       .replace = true,
+       .keys = {0x01, 'x', testing::kKeyEnter},
+       .expected = "*.*x",
+       .cursor = 4},
+      {.name = "without the setting a character joins it",
+       .replace = false,
+       .keys = {'u', 'p', testing::kKeyEnter},
+       .expected = "*.*up",
+       .cursor = 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogBench bench;
+    std::array<std::uint8_t, 130> text{'*', '.', '*'};
+    for (std::uint16_t k : c.keys) bench.keyboard.Type(k);
+    SetCursor(bench.sys, kRow, kColumn);
+    LineInputSettings s;
+    s.replace_untouched = c.replace;
+    const LineInputResult r = LineInput(bench.sys, s, text.data(), 0, 20, true, false);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data())), c.expected);
+    EXPECT_EQ(bench.Text(kRow, kColumn, static_cast<int>(c.expected.size()) + 3),
+              c.expected + "   ");
+    EXPECT_EQ(r.cursor_index, c.cursor);
+  }
+}
+
 TEST_F(LineInputTest, OtherControlBytesBeepAndNeverEnterTheText) {
   EXPECT_EQ(Run("AB", 20, {0x01, 0x07, 0x1F, testing::kKeyEnter}), "AB");
   EXPECT_EQ(b.speaker.beeps(), 3);

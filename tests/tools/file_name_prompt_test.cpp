@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tools/prompt_bench.h"
 
@@ -175,6 +176,103 @@ INSTANTIATE_TEST_SUITE_P(
                       PresetCase{.name = "LeadWithoutTrail", .preset = "\x95\x01.TXT"},
                       PresetCase{.name = "LeadBeforeBlank", .preset = "AB\x95 .TXT"}),
     [](const ::testing::TestParamInfo<PresetCase>& info) { return info.param.name; });
+
+// The starting text is offered for CR: a character typed before any other
+// key takes its place, while an editing key first keeps it to edit.
+struct StartingTextCase {
+  const char* name;
+  std::string pattern;                // what the text-upload prompt starts with
+  std::vector<std::uint16_t> before;  // keys typed before the text
+  std::string typed;                  // then these characters, then CR
+  std::string result;
+  bool from_list = false;  // CR led to the list, where CR picks the first entry
+};
+
+class StartingTextTest : public ::testing::TestWithParam<StartingTextCase> {};
+
+TEST_P(StartingTextTest, IsReplacedByTypingAndKeptByEditingKeys) {
+  const StartingTextCase& c = GetParam();
+  PromptBench b;
+  b.dir.Write("A.TXT", "a");
+  b.dir.Write("B.TXT", "b");
+  std::array<std::uint8_t, kPatternSize>& pattern = b.sys.startup.upload_pattern;
+  pattern.fill(0);
+  std::memcpy(pattern.data(), c.pattern.data(), c.pattern.size());
+  for (const std::uint16_t key : c.before) b.keyboard.Type(key);
+  b.keyboard.Type(c.typed);
+  b.keyboard.Type(kKeyEnter);
+  if (c.from_list) b.keyboard.Type(kKeyEnter);
+  // A name that came out wrong ends in a cancel rather than a wait for keys.
+  b.keyboard.Type(kKeyEsc);
+  EXPECT_EQ(PromptFileName(b.sys, FileNameKind::kTextUpload), static_cast<int>(c.result.size()));
+  EXPECT_EQ(b.Name(), c.result);
+  EXPECT_EQ(FileNameFromList(b.sys), c.from_list);
+  EXPECT_FALSE(b.Row(2).starts_with(kWrong)) << b.Row(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StartingTextTest,
+    ::testing::Values(StartingTextCase{.name = "TypedNameReplacesThePattern",
+                                       .pattern = "*.*",
+                                       .before = {},
+                                       .typed = "up.bin",
+                                       .result = "up.bin"},
+                      // 表 (95h 5Ch): the lead byte of a pair replaces the pattern too.
+                      StartingTextCase{.name = "DoubleByteCharacterReplacesThePattern",
+                                       .pattern = "*.*",
+                                       .before = {},
+                                       .typed = "\x95\x5C.TXT",
+                                       .result = "\x95\x5C.TXT"},
+                      StartingTextCase{.name = "TypedNameReplacesAPlainName",
+                                       .pattern = "LOG.TXT",
+                                       .before = {},
+                                       .typed = "B.TXT",
+                                       .result = "B.TXT"},
+                      StartingTextCase{.name = "CrOnThePatternOpensTheList",
+                                       .pattern = "*.TXT",
+                                       .before = {},
+                                       .typed = "",
+                                       .result = "A.TXT",
+                                       .from_list = true},
+                      StartingTextCase{.name = "LeftThenACharacterInsertsBeforeTheLast",
+                                       .pattern = "DATA.TT",
+                                       .before = {kKeyLeft},
+                                       .typed = "X",
+                                       .result = "DATA.TXT"},
+                      StartingTextCase{.name = "BackspaceThenCharactersEditTheEnd",
+                                       .pattern = "DATA.TX",
+                                       .before = {kKeyBackspace},
+                                       .typed = "XT",
+                                       .result = "DATA.TXT"},
+                      StartingTextCase{.name = "RightAtTheEndThenCharactersAppend",
+                                       .pattern = "DATA.TX",
+                                       .before = {kKeyRight},
+                                       .typed = "T",
+                                       .result = "DATA.TXT"},
+                      StartingTextCase{
+                          .name = "DeleteThenCharactersEdit",
+                          .pattern = "*.TXT",
+                          .before = {kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyDelete},
+                          .typed = "B",
+                          .result = "B.TXT"},
+                      // Home empties the field; what is typed then starts the name.
+                      StartingTextCase{.name = "HomeThenCharactersStartAfresh",
+                                       .pattern = "DATA.TXT",
+                                       .before = {kKeyHome},
+                                       .typed = "A.TXT",
+                                       .result = "A.TXT"}),
+    [](const ::testing::TestParamInfo<StartingTextCase>& info) { return info.param.name; });
+
+TEST(FileNamePromptTest, APromptBegunAgainAfterAWrongNameOffersItsPatternToReplace) {
+  PromptBench b;
+  b.keyboard.Type(std::string_view("ABCDEFGHIJ.TXT"));
+  b.keyboard.Type(kKeyEnter);
+  b.keyboard.Type(std::string_view("UP.BIN"));
+  b.keyboard.Type(kKeyEnter);
+  EXPECT_EQ(PromptFileName(b.sys, FileNameKind::kBinaryUpload), 6);
+  EXPECT_EQ(b.Name(), "UP.BIN");
+  EXPECT_TRUE(b.Row(2).starts_with(kWrong)) << b.Row(2);
+}
 
 TEST(FileNamePromptTest, ControlKeysTypedNeverReachTheName) {
   PromptBench b;

@@ -34,7 +34,9 @@ NameAnalysis AnalyseName(System& sys, const std::uint8_t* name, int maximum) {
       a.malformed = true;
     }
     if (IsControlByte(b)) a.malformed = true;
-    if (b == '\\' || b == ':') {
+    // "/" separates as "\" does, so a host path names its directories;
+    // 2Fh is never a trail byte, so no character hides one.
+    if (b == '\\' || b == '/' || b == ':') {
       a.file_part = i + 1;
       last_dot = -1;
     } else if (b == '.') {

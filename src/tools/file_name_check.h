@@ -1,7 +1,7 @@
 // The DOS 8.3 rules for a typed file name: where its file part starts
-// (after the last "\" or ":"), how long its base name and extension are,
-// and whether it carries wildcards. A Shift-JIS character is taken as one
-// unit, so a trail byte that happens to be "\" is no separator.
+// (after the last "\", "/" or ":"), how long its base name and extension
+// are, and whether it carries wildcards. A Shift-JIS character is taken as
+// one unit, so a trail byte that happens to be "\" is no separator.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@ struct System;
 
 struct NameAnalysis {
   int length = 0;             // bytes before the terminating zero
-  int file_part = 0;          // index just behind the last "\" or ":"
+  int file_part = 0;          // index just behind the last "\", "/" or ":"
   int file_part_length = 0;   // bytes of the file part
   int extension_length = 0;   // bytes after the file part's last "."
   bool has_dot = false;       // the file part holds a "."

@@ -3,9 +3,11 @@
 // line has gone out. In check mode each only reads its operand.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/terminal_loop.h"
 #include "host/machine/run_deadline.h"
@@ -197,6 +199,36 @@ TEST_F(TransferCommandsTest, BinupSendsTheNamedFileInTheBlocksOfTheChosenProtoco
     EXPECT_EQ(b.line.SentText().substr(b.line.SentText().size() - 4), "\x18\x18\x18\x18");
     EXPECT_EQ(b.sys.console.open_windows, 0);
   }
+}
+
+// "/" separates directories as "\\" does: the download lands in the named
+// subdirectory, and an old file there is moved aside beside it.
+TEST_F(TransferCommandsTest, BindnWritesIntoTheSubdirectoryASlashNames) {
+  std::filesystem::create_directories(dir / "sub/logs");
+  dir.Write("sub/old.bin", "old");
+  for (const char* operand : {"sub/logs/new.bin,2", "sub\\logs/mixed.bin,2", "sub/old.bin,2"}) {
+    SCOPED_TRACE(operand);
+    EXPECT_EQ(b.Call(b.Add("BINDN", operand)), 0);
+    ASSERT_FALSE(b.line.sent().empty());
+    EXPECT_EQ(b.line.sent().front().byte, kStartCrc);
+    b.line.ClearRecord();
+  }
+  EXPECT_EQ(test::Entries(dir / "sub/logs"), (std::vector<std::string>{"mixed.bin", "new.bin"}));
+  EXPECT_EQ(test::Entries(dir / "sub"), (std::vector<std::string>{"OLD.KBK", "logs", "old.bin"}));
+  EXPECT_EQ(dir.Read("sub/OLD.KBK"), "old");
+  EXPECT_EQ(test::Entries(dir.path()), std::vector<std::string>{"sub"});
+}
+
+// A YMODEM header names the file without the directories it was sent from.
+TEST_F(TransferCommandsTest, BinupSendsAFileASlashNamesUnderItsOwnName) {
+  std::filesystem::create_directories(dir / "sub/logs");
+  dir.Write("sub/logs/up.bin", std::string(300, 'u'));
+  const int at = b.Add("BINUP", "sub/logs/up.bin,4");
+  b.line.Arrive(b.clock.Peek(), "C");
+  EXPECT_EQ(b.Call(at), 0);
+  b.machine.WaitUntil(b.clock.Now() + 50 * host::kMilli);
+  const std::string opening("\x01\x00\xFFup.bin\0", 10);
+  EXPECT_EQ(b.line.SentText().substr(0, opening.size()), opening);
 }
 
 TEST_F(TransferCommandsTest, BinupOfAMissingFileEndsTheStepAndTheProgramGoesOn) {

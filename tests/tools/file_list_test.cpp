@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -212,15 +213,32 @@ TEST(FileListTest, TBeepsOutsideTheTextUpload) {
 }
 
 TEST(FileListTest, APickKeepsTheDirectoryOfThePattern) {
-  PromptBench b;
-  b.dir.MakeDirectory("DATA.OLD");
-  b.dir.Write("DATA.OLD/A.TXT", "a");
-  b.dir.Write("B.TXT", "b");
-  b.TypeName("DATA.OLD\\*.TXT");
-  b.keyboard.Type(kKeyEnter);
-  EXPECT_EQ(PromptFileName(b.sys, FileNameKind::kBinaryUpload), 14);
-  EXPECT_EQ(b.Name(), "DATA.OLD\\A.TXT");
-  EXPECT_TRUE(FileNameFromList(b.sys));
+  struct Case {
+    const char* pattern;
+    const char* picked;
+  };
+  // "/" separates as "\\" does, so the directory part ends at either.
+  const Case cases[] = {
+      {.pattern = "DATA.OLD\\*.TXT", .picked = "DATA.OLD\\A.TXT"},
+      {.pattern = "DATA.OLD/*.TXT", .picked = "DATA.OLD/A.TXT"},
+      {.pattern = "DATA.OLD/LOGS\\*.TXT", .picked = "DATA.OLD/LOGS\\C.TXT"},
+      {.pattern = "DATA.OLD\\LOGS/*.TXT", .picked = "DATA.OLD\\LOGS/C.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    PromptBench b;
+    b.dir.MakeDirectory("DATA.OLD");
+    b.dir.MakeDirectory("DATA.OLD/LOGS");
+    b.dir.Write("DATA.OLD/A.TXT", "a");
+    b.dir.Write("DATA.OLD/LOGS/C.TXT", "c");
+    b.dir.Write("B.TXT", "b");
+    b.TypeName(c.pattern);
+    b.keyboard.Type(kKeyEnter);
+    EXPECT_EQ(PromptFileName(b.sys, FileNameKind::kBinaryUpload),
+              static_cast<int>(std::strlen(c.picked)));
+    EXPECT_EQ(b.Name(), c.picked);
+    EXPECT_TRUE(FileNameFromList(b.sys));
+  }
 }
 
 TEST(FileListTest, ProgramPatternsListOnlyPrgFilesAsUpperCaseShortNames) {

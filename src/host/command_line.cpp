@@ -51,6 +51,7 @@ std::string UsageText() {
          "  --key-codes dos|vt  what the terminal's cursor, Home, End, Ins, Del, Shift-Tab\n"
          "                      and Alt-letter keys send: dos the system's codes (default;\n"
          "                      Up is Ctrl-K), vt a Linux terminal's (Up is ESC [ A)\n"
+         "  --vt                a Linux device or shell: --key-codes vt --encoding utf-8\n"
          "  --headless          no terminal; keys come from --keys\n"
          "  --keys FILE         key file for headless mode (- for stdin)\n"
          "  --screen-dump FILE  write the 25 screen rows as UTF-8 text when kvt ends\n"
@@ -69,7 +70,8 @@ std::string UsageText() {
          "Every other key goes to the line, Ctrl-A, Ctrl-T, Ctrl-] and ~. among them.\n"
          "\n"
          "A first session, as in the README: scripts/run-kvt --line 'exec:bash -i' runs a\n"
-         "shell on the line; type exit to end it, then F1, Z, 1 to leave kvt.\n";
+         "shell on the line (add --vt for its arrow keys and UTF-8); type exit to end it,\n"
+         "then F1, Z, 1 to leave kvt.\n";
 }
 
 std::string SystemSettingsText(const std::string& text) {
@@ -125,6 +127,10 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
       cl.version = true;
     } else if (name == "--headless") {
       cl.headless = true;
+    } else if (name == "--vt") {
+      // What a Linux peer expects of a terminal today: its keys and UTF-8.
+      cl.key_codes = KeyCodeChoice::kVt;
+      cl.encoding = EncodingChoice::kUtf8;
     } else if (name == "--line" || name == "--com1" || name == "--com2") {
       if (!take_value()) return out;
       if (value.empty()) {

@@ -73,6 +73,8 @@ TEST(CommandLineTest, KeyCodesAreTheSystemsUnlessVtIsAsked) {
       {.args = {"--key-codes", "vt"}, .codes = KeyCodeChoice::kVt},
       {.args = {"--key-codes=vt"}, .codes = KeyCodeChoice::kVt},
       {.args = {"--key-codes", "vt", "--key-codes", "dos"}, .codes = KeyCodeChoice::kDos},
+      {.args = {"--vt"}, .codes = KeyCodeChoice::kVt},
+      {.args = {"--vt", "--key-codes", "dos"}, .codes = KeyCodeChoice::kDos},
   };
   for (const Case& c : cases) {
     ParseOutcome p = Parse(c.args);
@@ -92,6 +94,8 @@ TEST(CommandLineTest, TheLineIsShiftJisUnlessAnotherEncodingIsAsked) {
       {.args = {"--encoding=euc-jp"}, .encoding = EncodingChoice::kEucJp},
       {.args = {"--encoding", "utf-8", "--encoding", "sjis"},
        .encoding = EncodingChoice::kShiftJis},
+      {.args = {"--vt"}, .encoding = EncodingChoice::kUtf8},
+      {.args = {"--vt", "--encoding", "euc-jp"}, .encoding = EncodingChoice::kEucJp},
   };
   for (const Case& c : cases) {
     ParseOutcome p = Parse(c.args);
@@ -137,14 +141,16 @@ TEST(CommandLineTest, UsageTellsTheWayOutAndTheFirstSession) {
   }
   for (const char* named :
        {"F1 opens the menu", "Ctrl-\\", "Z, then 1", "--settings TEXT", "pipe:COMMAND", "pty:PATH",
-        "--key-codes dos|vt", "--encoding sjis|utf-8|euc-jp"}) {
+        "--key-codes dos|vt", "--encoding sjis|utf-8|euc-jp", "--vt"}) {
     EXPECT_NE(text.find(named), std::string::npos) << named;
   }
   // It reads whole in the 80 columns of the terminal it is shown in.
   for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_NE((lines[lines.size() - 2] + lines.back()).find("scripts/run-kvt --line 'exec:bash -i'"),
-            std::string::npos);
+  ASSERT_GE(lines.size(), 3u);
+  const std::string last = lines[lines.size() - 3] + lines[lines.size() - 2] + lines.back();
+  EXPECT_NE(last.find("scripts/run-kvt --line 'exec:bash -i'"), std::string::npos);
+  EXPECT_NE(last.find("--vt"), std::string::npos);
 }
 
 }  // namespace

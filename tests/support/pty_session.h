@@ -62,14 +62,16 @@ class PtySession {
   std::string PeerFile(const std::string& name) const { return dir / ("peer/" + name); }
 
   // Writes the program (its lines joined with CR LF) into kvt's folder as
-  // NAME.PRG and starts kvt with it on "pty:" and the link; returns once
-  // the link is there (false when it did not come).
+  // NAME.PRG and starts kvt with it on "pty:" and the link, with the
+  // options given; returns once the link is there (false when it did not
+  // come).
   bool StartKvt(const std::string& program_name, const std::string& program_lines,
-                int timeout_seconds) {
+                int timeout_seconds, const std::string& options = "") {
     dir.Write("kvt/" + program_name + ".PRG", program_lines);
     kvt_ = std::make_unique<ChildProcess>(
         kvt_dir(),
-        "exec " + Quote(KVT_BINARY) + " --headless --line " + Quote("pty:" + line()) +
+        "exec " + Quote(KVT_BINARY) + (options.empty() ? "" : " " + options) +
+            " --headless --line " + Quote("pty:" + line()) +
             " --screen-dump screen.txt --timeout " + std::to_string(timeout_seconds) + " " +
             program_name + " </dev/null 2>stderr.txt",
         std::vector<std::string>{zone_});

@@ -37,7 +37,7 @@ bool IsLocaleEntry(const char* entry) {
 std::string LocaleName(CommandLocale locale) {
   if (locale == CommandLocale::kUtf8) return "C.UTF-8";
   for (const char* name : {"ja_JP.eucJP", "ja_JP.EUC-JP", "ja_JP.ujis"}) {
-    if (locale_t found = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0))) {
+    if (locale_t found = newlocale(LC_CTYPE_MASK, name, nullptr)) {
       freelocale(found);
       return name;
     }

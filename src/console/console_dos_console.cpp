@@ -1,5 +1,6 @@
 #include "console/console_dos_console.h"
 
+#include "console/beep.h"
 #include "console/terminal_output.h"
 #include "core/system.h"
 
@@ -11,7 +12,12 @@ std::uint8_t ConsoleDosConsole::ReadKeyNoEcho() {
     pending_scan_ = 0;
     return scan;
   }
-  const std::uint16_t key = sys_.host.keyboard->ReadKey();
+  std::uint16_t key = sys_.host.keyboard->ReadKey();
+  // A character without a Shift-JIS code is no key a DOS program knows.
+  while (key == host::KeyboardBios::kForeignKey) {
+    Beep(sys_);
+    key = sys_.host.keyboard->ReadKey();
+  }
   const std::uint8_t scan = static_cast<std::uint8_t>(key >> 8);
   const std::uint8_t ch = static_cast<std::uint8_t>(key & 0xFF);
   if (ch == 0 && scan != 0) {

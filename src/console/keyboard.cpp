@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "console/beep.h"
 #include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/strings.h"
@@ -163,18 +164,28 @@ std::uint8_t ReadKey(System& sys) {
   }
   // Most calls, once a turn of the terminal loop, find nothing.
   if (!sys.host.keyboard->KeyWaiting()) return 0;
-  return FirstKeyByte(con, TakeKey(sys));
+  const std::uint16_t raw = TakeKey(sys);
+  // A character without a Shift-JIS code: nothing here can take it.
+  if (raw == host::KeyboardBios::kForeignKey) {
+    Beep(sys);
+    return 0;
+  }
+  return FirstKeyByte(con, raw);
 }
 
 TerminalKey ReadTerminalKey(System& sys, KeyCodes codes) {
   ConsoleState& con = sys.console;
-  if (codes == KeyCodes::kDos || con.pending_key_byte != 0 || !sys.host.keyboard->KeyWaiting()) {
+  if (con.pending_key_byte != 0 || !sys.host.keyboard->KeyWaiting()) {
     return TerminalKey{.key = ReadKey(sys), .second = 0, .line = {}};
   }
   con.hot_key_alone = false;
   const std::uint16_t raw = TakeKey(sys);
+  if (raw == host::KeyboardBios::kForeignKey) {
+    return TerminalKey{
+        .key = 0, .second = 0, .line = {}, .foreign = sys.host.keyboard->ForeignCharacter()};
+  }
   const std::uint8_t high = static_cast<std::uint8_t>(raw >> 8);
-  if (high != 0 && (raw & 0xFF) == 0 && kVtKeyTable[high].count != 0) {
+  if (codes == KeyCodes::kVt && high != 0 && (raw & 0xFF) == 0 && kVtKeyTable[high].count != 0) {
     // The line gets the whole sequence now, so no byte of the system's is
     // kept for a later call to send.
     const KeyBytes bytes = kKeyTable[high];

@@ -33,14 +33,18 @@ struct LineKeyBytes {
 // A key for the terminal loop. key is ReadKey's byte. When line has bytes,
 // the key is whole in one call: second is the system's second byte for it
 // (Delete's "D"; 0 for a one-byte key), and nothing is kept for the next.
+// A typed character that Shift-JIS lacks has key 0 and the character in
+// foreign, for a line whose encoding may carry it.
 struct TerminalKey {
   std::uint8_t key = 0;
   std::uint8_t second = 0;
   LineKeyBytes line;
+  char32_t foreign = 0;
 };
 
 // ReadKey, and for a key the codes send as bytes of their own, those bytes.
-// With KeyCodes::kDos this is ReadKey alone.
+// With KeyCodes::kDos this is ReadKey but for a character Shift-JIS lacks,
+// which is given in foreign instead of beeping.
 TerminalKey ReadTerminalKey(System& sys, KeyCodes codes);
 
 }  // namespace kvt

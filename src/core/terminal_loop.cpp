@@ -77,6 +77,18 @@ void SendLineKey(System& sys, const TerminalKey& key) {
   }
 }
 
+// A typed character that Shift-JIS lacks: a UTF-8 line takes it as its
+// bytes; the system's own text, and so the local echo, has no code for it.
+// Anywhere else it beeps as a character the keyboard cannot type.
+void SendForeignKey(System& sys, char32_t c) {
+  if (LineEditorOpen(sys) || LineRefusesKey(sys) ||
+      sys.line_coding.encoding != LineEncoding::kUtf8) {
+    Beep(sys);
+  } else if (sys.terminal.key_send_off == 0) {
+    SendUtf8Character(sys, c);
+  }
+}
+
 }  // namespace
 
 void SendKey(System& sys, std::uint8_t k) {
@@ -101,7 +113,11 @@ namespace {
   const TerminalKey typed =
       ReadTerminalKey(sys, LineEditorOpen(sys) ? KeyCodes::kDos : sys.terminal.key_codes);
   const std::uint8_t key = typed.key;
-  if (key == 0) return false;
+  if (key == 0) {
+    if (typed.foreign == 0) return false;
+    SendForeignKey(sys, typed.foreign);
+    return true;
+  }
   const bool refused = LineRefusesKey(sys);
   if (key == kHotKeyPrefix) {
     HotKey(sys);

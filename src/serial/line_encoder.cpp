@@ -9,24 +9,6 @@ namespace {
 constexpr std::uint8_t kSs2 = 0x8E;              // EUC-JP: a half-width katakana follows
 constexpr char32_t kHalfWidthKatakana = 0xFF61;  // HALFWIDTH IDEOGRAPHIC FULL STOP, for A1h
 
-void PutUtf8(char32_t c, EncodedText& out) {
-  if (c < 0x80) {
-    out.Byte(static_cast<std::uint8_t>(c));
-  } else if (c < 0x800) {
-    out.Byte(static_cast<std::uint8_t>(0xC0 | (c >> 6)));
-    out.Byte(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.Byte(static_cast<std::uint8_t>(0xE0 | (c >> 12)));
-    out.Byte(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-    out.Byte(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
-  } else {
-    out.Byte(static_cast<std::uint8_t>(0xF0 | (c >> 18)));
-    out.Byte(static_cast<std::uint8_t>(0x80 | ((c >> 12) & 0x3F)));
-    out.Byte(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-    out.Byte(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
-  }
-}
-
 // The JIS X 0208 row and cell (21h-7Eh each) of a Shift-JIS pair, as
 // EUC-JP bytes; false for a pair outside JIS X 0208 (the vendors' rows
 // from F0h on).
@@ -47,6 +29,24 @@ bool ShiftJisToEuc(std::uint8_t lead, std::uint8_t trail, std::uint8_t (&euc)[2]
 }
 
 }  // namespace
+
+void PutUtf8(char32_t c, EncodedText& out) {
+  if (c < 0x80) {
+    out.Byte(static_cast<std::uint8_t>(c));
+  } else if (c < 0x800) {
+    out.Byte(static_cast<std::uint8_t>(0xC0 | (c >> 6)));
+    out.Byte(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.Byte(static_cast<std::uint8_t>(0xE0 | (c >> 12)));
+    out.Byte(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F)));
+    out.Byte(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
+  } else {
+    out.Byte(static_cast<std::uint8_t>(0xF0 | (c >> 18)));
+    out.Byte(static_cast<std::uint8_t>(0x80 | ((c >> 12) & 0x3F)));
+    out.Byte(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F)));
+    out.Byte(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
+  }
+}
 
 void LineEncoder::Feed(std::uint8_t byte, EncodedText& out) {
   if (lead_ != 0) {

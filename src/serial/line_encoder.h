@@ -20,6 +20,9 @@ class EncodedText {
   virtual void Unmappable() = 0;
 };
 
+// The UTF-8 bytes of a Unicode character.
+void PutUtf8(char32_t c, EncodedText& out);
+
 class LineEncoder {
  public:
   LineEncoder() = default;

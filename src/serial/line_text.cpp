@@ -28,4 +28,9 @@ void SendTextByte(System& sys, std::uint8_t b) {
   sys.line_coding.sent.Feed(b, sender);
 }
 
+void SendUtf8Character(System& sys, char32_t c) {
+  LineSender sender(sys);
+  PutUtf8(c, sender);
+}
+
 }  // namespace kvt

@@ -14,5 +14,8 @@ struct System;
 // the encoding cannot carry (a stand-in, a vendor's row EUC-JP lacks) is
 // not sent.
 void SendTextByte(System& sys, std::uint8_t b);
+// Queues the UTF-8 bytes of a character as SendByte does: for a UTF-8 line,
+// a character typed that has no Shift-JIS code to go through SendTextByte.
+void SendUtf8Character(System& sys, char32_t c);
 
 }  // namespace kvt

@@ -52,6 +52,11 @@ class ScriptedKeyboard final : public host::KeyboardBios {
 
   // A key, there from the given moment of the fake clock on.
   void Type(std::uint16_t key, host::Nanos at = 0) { keys_.push_back({key, at}); }
+  // A character Shift-JIS lacks, as the terminal's keyboard gives it.
+  void TypeForeign(char32_t c) {
+    foreign_.push_back(c);
+    Type(kForeignKey);
+  }
   // Plain characters, one key each.
   void Type(std::string_view text) {
     for (char c : text) Type(static_cast<std::uint8_t>(c));
@@ -81,10 +86,16 @@ class ScriptedKeyboard final : public host::KeyboardBios {
     if (keys_.empty()) return 0;
     const std::uint16_t key = keys_.front().key;
     keys_.pop_front();
+    foreign_read_ = 0;
+    if (key == kForeignKey && !foreign_.empty()) {
+      foreign_read_ = foreign_.front();
+      foreign_.pop_front();
+    }
     ++taken_;
     if (on_take) on_take(taken_, key);
     return key;
   }
+  char32_t ForeignCharacter() const override { return foreign_read_; }
 
   // Called as each key is taken, with its number (from 1): a test looks at
   // the screen there, while the dialog is open.
@@ -97,6 +108,8 @@ class ScriptedKeyboard final : public host::KeyboardBios {
   };
   host::FakeClock& clock_;
   std::deque<Queued> keys_;
+  std::deque<char32_t> foreign_;
+  char32_t foreign_read_ = 0;
   int peeks_ = 0;
   int empty_peeks_ = 0;
   int early_peeks_ = 0;

@@ -1,7 +1,8 @@
 // kvt in a real terminal with peers that speak UTF-8 and EUC-JP: what they
 // print shows as itself in tmux, every character in its own columns, and
 // the text after a wide character and an erase after one land where they
-// should.
+// should; and what the user types that Shift-JIS lacks reaches a UTF-8
+// peer as its UTF-8 bytes.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -93,6 +94,26 @@ TEST(LineEncodingTmuxTest, PeersInEachEncodingShowTheirTextInItsColumns) {
       EXPECT_EQ(TextAt(cells[first], p.column, length), p.text) << p.column;
     }
   }
+}
+
+TEST(LineEncodingTmuxTest, CharactersShiftJisLacksReachAUtf8PeerAsTyped) {
+  if (!test::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDirectory dir;
+  // cat writes what it reads at once; the raw line hands it every byte.
+  const std::string line = "pipe:cat > " + Quote(dir / "typed.bin");
+  // 26 rows: kvt's status line shows once it runs with the terminal raw.
+  TmuxPane pane("cd " + Quote(dir.path()) + " && " + Quote(kKvt) + " --encoding utf-8 --line " +
+                    Quote(line) + "; sleep 60",
+                dir / "tmux.conf", 80, 26);
+  ASSERT_TRUE(Eventually([&] { return pane.Line(25).find("F1 menu") != std::string::npos; }))
+      << pane.Dump();
+  ASSERT_TRUE(Eventually([&] { return dir.Exists("typed.bin"); }));
+  // A Japanese character and plain text around them go out as before.
+  pane.Text("a\xC3\xA9\xE2\x9C\x93\xE6\x97\xA5z");
+  const std::string expected = "a\xC3\xA9\xE2\x9C\x93\xE6\x97\xA5z";
+  ASSERT_TRUE(Eventually([&] { return dir.Read("typed.bin").size() >= expected.size(); }))
+      << dir.Read("typed.bin") << pane.Dump();
+  EXPECT_EQ(dir.Read("typed.bin"), expected);
 }
 
 }  // namespace

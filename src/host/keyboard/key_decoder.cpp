@@ -173,10 +173,13 @@ void KeyDecoder::Utf8(std::uint8_t byte, Nanos now) {
   constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
   bool valid = code_point_ >= kLeast[utf8_length_] && code_point_ <= 0x10FFFF &&
                !(code_point_ >= 0xD800 && code_point_ <= 0xDFFF);
-  bios::KeyStroke stroke =
-      valid ? bios::StrokeForCharacter(code_point_, table_) : bios::KeyStroke{};
-  if (stroke.count == 0) {
+  if (!valid) {
     sink_.Unmappable();
+    return;
+  }
+  const bios::KeyStroke stroke = bios::StrokeForCharacter(code_point_, table_);
+  if (stroke.count == 0) {
+    sink_.Foreign(code_point_);
   } else {
     sink_.Emit(stroke);
   }

@@ -19,9 +19,14 @@ class KeySink {
   virtual ~KeySink() = default;
   // A key, or the two keys of a double-byte character.
   virtual void Emit(const bios::KeyStroke& stroke) = 0;
-  // A character without a Shift-JIS code, or bytes that are not UTF-8: the
-  // user hears a beep and nothing is typed.
+  // Bytes that are not UTF-8: the user hears a beep and nothing is typed.
   virtual void Unmappable() = 0;
+  // A character without a Shift-JIS code. A sink with no way to pass it on
+  // takes it as Unmappable.
+  virtual void Foreign(char32_t c) {
+    static_cast<void>(c);
+    Unmappable();
+  }
 };
 
 class KeyDecoder {

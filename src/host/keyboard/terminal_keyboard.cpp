@@ -18,7 +18,24 @@ std::optional<std::uint16_t> TerminalKeyboard::PeekKey() {
 std::uint16_t TerminalKeyboard::ReadKey() {
   while (!PeekKey()) machine_.Idle();
   machine_.MarkProgress();
-  return queue_.Pop();
+  const std::uint16_t key = queue_.Pop();
+  foreign_read_ = 0;
+  if (key == kForeignKey && foreign_count_ > 0) {
+    foreign_read_ = foreign_[foreign_head_];
+    foreign_head_ = (foreign_head_ + 1) % KeyQueue::kCapacity;
+    --foreign_count_;
+  }
+  return key;
+}
+
+void TerminalKeyboard::Foreign(char32_t c) {
+  // The key and its character go in together or not at all.
+  if (foreign_count_ == KeyQueue::kCapacity || !queue_.Push(bios::Stroke(kForeignKey))) {
+    bell_.Ring();
+    return;
+  }
+  foreign_[(foreign_head_ + foreign_count_) % KeyQueue::kCapacity] = c;
+  ++foreign_count_;
 }
 
 void TerminalKeyboard::Emit(const bios::KeyStroke& stroke) {

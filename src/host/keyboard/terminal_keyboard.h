@@ -4,6 +4,7 @@
 // the lone-ESC deadline end the idle wait.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -27,6 +28,7 @@ class TerminalKeyboard final : public KeyboardBios, public Device, private KeySi
     return !queue_.empty();
   }
   std::uint16_t ReadKey() override;
+  char32_t ForeignCharacter() const override { return foreign_read_; }
 
   void Poll(Nanos now) override;
   void AddWaits(WaitSet& set) override;
@@ -37,12 +39,19 @@ class TerminalKeyboard final : public KeyboardBios, public Device, private KeySi
  private:
   void Emit(const bios::KeyStroke& stroke) override;
   void Unmappable() override { bell_.Ring(); }
+  void Foreign(char32_t c) override;
 
   int fd_;
   Machine& machine_;
   Bell& bell_;
   KeyDecoder decoder_;
   KeyQueue queue_;
+  // The characters of the kForeignKey keys in queue_, oldest first: no more
+  // than the queue holds keys.
+  std::array<char32_t, KeyQueue::kCapacity> foreign_{};
+  int foreign_head_ = 0;
+  int foreign_count_ = 0;
+  char32_t foreign_read_ = 0;  // the character of the key ReadKey gave last
   bool hung_up_ = false;
   bool waiting_ = false;     // bytes were left in the tty at the last poll
   Nanos waiting_since_ = 0;  // the poll that first left them

@@ -10,14 +10,21 @@
 namespace kvt::host {
 namespace {
 
-// Records keys as they come out, a beep as 0xFFFF (no BIOS key has it).
+// Records keys as they come out, a beep as 0xFFFF and a character without
+// Shift-JIS as 0xFFFE (no BIOS key has either), that character aside.
 struct Recorder : KeySink {
   static constexpr std::uint16_t kBeep = 0xFFFF;
+  static constexpr std::uint16_t kForeign = 0xFFFE;
   std::vector<std::uint16_t> keys;
+  std::vector<char32_t> characters;
   void Emit(const bios::KeyStroke& s) override {
     for (int i = 0; i < s.count; ++i) keys.push_back(s.keys[i]);
   }
   void Unmappable() override { keys.push_back(kBeep); }
+  void Foreign(char32_t c) override {
+    keys.push_back(kForeign);
+    characters.push_back(c);
+  }
 };
 
 struct KeyDecoderTest : ::testing::Test {
@@ -165,10 +172,10 @@ TEST_F(KeyDecoderTest, Utf8BecomesShiftJis) {
       {"漢字", {0x008A, 0x00BF, 0x008E, 0x009A}},
       {"ｶﾅ", {0x00B6, 0x00C5}},  // half-width katakana: one byte each
       {"─", {0x0084, 0x009F}},
-      {"ア", {0x0083, 0x0041}},                          // a trail byte in the ASCII range
-      {"¥", {0x2B5C}},                                   // best fit to the yen key
-      {"한a", {Recorder::kBeep, 0x1E61}},                // no Shift-JIS: beep, dropped
-      {"\xF0\x9F\x98\x80!", {Recorder::kBeep, 0x0221}},  // an emoji
+      {"ア", {0x0083, 0x0041}},                             // a trail byte in the ASCII range
+      {"¥", {0x2B5C}},                                      // best fit to the yen key
+      {"한a", {Recorder::kForeign, 0x1E61}},                // no Shift-JIS
+      {"\xF0\x9F\x98\x80!", {Recorder::kForeign, 0x0221}},  // an emoji
       {"\x80"
        "a",
        {Recorder::kBeep, 0x1E61}},  // a stray continuation byte
@@ -182,6 +189,14 @@ TEST_F(KeyDecoderTest, Utf8BecomesShiftJis) {
   for (const Case& c : cases) {
     EXPECT_EQ(Decode(c.bytes), c.keys) << ::testing::PrintToString(c.bytes);
   }
+}
+
+TEST_F(KeyDecoderTest, CharactersWithoutShiftJisKeepTheirCodePoints) {
+  out.characters.clear();
+  EXPECT_EQ(
+      Decode("\xC3\xA9\xE2\x9C\x93\xF0\x9F\x98\x80"),
+      (std::vector<std::uint16_t>{Recorder::kForeign, Recorder::kForeign, Recorder::kForeign}));
+  EXPECT_EQ(out.characters, (std::vector<char32_t>{0xE9, 0x2713, 0x1F600}));
 }
 
 TEST_F(KeyDecoderTest, LongParametersDoNotOverflow) {

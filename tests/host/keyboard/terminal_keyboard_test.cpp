@@ -58,11 +58,43 @@ TEST_F(TerminalKeyboardTest, ReadsKeysTypedOnTheTerminal) {
 TEST_F(TerminalKeyboardTest, LoneEscComesAfterItsTimeoutAndUnmappableBeeps) {
   TerminalKeyboard keyboard(slave, machine, testing::SharedCp932(), bell);
   machine.Attach(keyboard);
-  Type("한\x1b");
+  Type("\xFF\x1b");  // a byte that no UTF-8 character starts with
   // Nothing else arrives: the idle wait sleeps to the ESC deadline on the
   // fake clock.
   EXPECT_EQ(keyboard.ReadKey(), 0x011B);
   EXPECT_EQ(bell.rings, 1);
+}
+
+// A character Shift-JIS lacks is a key of its own, its character there
+// with it while it is the last key read; the reader decides whether it
+// beeps.
+TEST_F(TerminalKeyboardTest, CharactersWithoutShiftJisComeAsForeignKeys) {
+  TerminalKeyboard keyboard(slave, machine, testing::SharedCp932(), bell);
+  machine.Attach(keyboard);
+  Type("한a\xF0\x9F\x98\x80");
+  EXPECT_EQ(keyboard.ReadKey(), KeyboardBios::kForeignKey);
+  EXPECT_EQ(keyboard.ForeignCharacter(), U'\xD55C');
+  EXPECT_EQ(keyboard.ReadKey(), 0x1E61);
+  EXPECT_EQ(keyboard.ForeignCharacter(), 0u);
+  EXPECT_EQ(keyboard.ReadKey(), KeyboardBios::kForeignKey);
+  EXPECT_EQ(keyboard.ForeignCharacter(), U'\x1F600');
+  EXPECT_EQ(bell.rings, 0);
+}
+
+// More characters than the buffer holds: the rest wait in the terminal, and
+// every key keeps its own character, in order, as the buffer wraps.
+TEST_F(TerminalKeyboardTest, ForeignKeysBeyondTheBufferKeepTheirCharacters) {
+  TerminalKeyboard keyboard(slave, machine, testing::SharedCp932(), bell);
+  machine.Attach(keyboard);
+  std::string check_marks;
+  for (int i = 0; i < KeyQueue::kCapacity + 3; ++i) check_marks += "\xE2\x9C\x93";
+  Type(check_marks + "\xC3\xA9");
+  // One poll takes what the buffer has room for; later polls, the rest.
+  for (int i = 0; i < KeyQueue::kCapacity + 4; ++i) {
+    ASSERT_EQ(keyboard.ReadKey(), KeyboardBios::kForeignKey) << i;
+    ASSERT_EQ(keyboard.ForeignCharacter(), i < KeyQueue::kCapacity + 3 ? U'\x2713' : U'\xE9') << i;
+  }
+  EXPECT_EQ(bell.rings, 0);
 }
 
 TEST_F(TerminalKeyboardTest, PasteLargerThanTheBufferWaitsInTheTerminal) {

@@ -4,8 +4,6 @@
 
 namespace kvt::host {
 
-namespace {
-
 std::tm FieldsToTm(const DosStampFields& f) {
   std::tm tm{};
   tm.tm_year = f.year - 1900;
@@ -17,8 +15,6 @@ std::tm FieldsToTm(const DosStampFields& f) {
   tm.tm_isdst = -1;
   return tm;
 }
-
-}  // namespace
 
 std::int32_t UtcOffsetAtLocal(const DosStampFields& local) {
   std::tm as_local = FieldsToTm(local);

@@ -4,10 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "host/clock/dos_time.h"
 
 namespace kvt::host {
+
+// The fields as the C library's broken-down time, summer time left for
+// the library to find (tm_isdst -1).
+std::tm FieldsToTm(const DosStampFields& f);
 
 // Returns the seconds local time is ahead of UTC (negative when behind)
 // at the moment whose local date and time the fields hold. A local time

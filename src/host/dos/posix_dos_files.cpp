@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/clock/local_zone.h"
 #include "host/dos/dos_errors.h"
 #include "host/dos/posix_dos.h"
 
@@ -207,15 +208,7 @@ DosResult<FileStamp> PosixDos::GetFileStamp(std::uint16_t handle) {
 DosResult<bool> PosixDos::SetFileStamp(std::uint16_t handle, FileStamp stamp) {
   DosHandle* entry = handles_.Find(handle);
   if (entry == nullptr) return {Refused(kDosInvalidHandle)};
-  DosStampFields f = UnpackStamp(stamp.date, stamp.time);
-  std::tm tm{};
-  tm.tm_year = f.year - 1900;
-  tm.tm_mon = f.month - 1;
-  tm.tm_mday = f.day;
-  tm.tm_hour = f.hour;
-  tm.tm_min = f.minute;
-  tm.tm_sec = f.second;
-  tm.tm_isdst = -1;
+  std::tm tm = FieldsToTm(UnpackStamp(stamp.date, stamp.time));
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;

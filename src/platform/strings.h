@@ -14,6 +14,12 @@ enum class ByteKind : std::uint8_t { kSingle, kLead, kTrail };
 bool IsLeadByte(System& sys, std::uint8_t byte);
 // What the byte at index n is when the string is scanned from its start.
 ByteKind ByteClass(System& sys, const std::uint8_t* text, int n);
+// The letter a to z as its capital; every other byte as it is. DOS compares
+// names this way: letters case-blind, the bytes of Shift-JIS untouched.
+constexpr std::uint8_t AsciiUpper(std::uint8_t b) {
+  return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 'a' + 'A') : b;
+}
+
 // 0 equal, 1 different.
 int StringsEqual(const std::uint8_t* a, const std::uint8_t* b);
 

@@ -5,6 +5,7 @@
 
 #include "core/system.h"
 #include "platform/file_slots.h"
+#include "platform/strings.h"
 #include "tools/file_name_check.h"
 
 namespace kvt {
@@ -39,10 +40,6 @@ bool Exists(System& sys, const std::uint8_t* name) {
   return FindFirst(sys, name, kPlainFiles, sys.file_name.find_record) == 0;
 }
 
-std::uint8_t FoldCase(std::uint8_t b) {
-  return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 'a' + 'A') : b;
-}
-
 // True when the backup's own name is that of the entry found, as DOS
 // compares names (letters case-blind): the file is named like its backup,
 // and moving "the old backup" out of the way would delete the file itself.
@@ -52,7 +49,7 @@ bool BackupIsTheFile(const BackupName& backup, int file_part, const std::uint8_t
   const std::uint8_t* own = backup.data() + file_part;
   int i = 0;
   for (; own[i] != 0 && found[i] != 0; ++i) {
-    if (FoldCase(own[i]) != FoldCase(found[i])) return false;
+    if (AsciiUpper(own[i]) != AsciiUpper(found[i])) return false;
   }
   return own[i] == found[i];
 }

@@ -27,15 +27,11 @@ bool IsDotName(const std::uint8_t* name, int length) {
   return (length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.');
 }
 
-std::uint8_t FoldCase(std::uint8_t b) {
-  return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 'a' + 'A') : b;
-}
-
 // The name equals the word, letters case-blind as DOS compares names.
 bool SameLetters(const std::uint8_t* name, int length, std::string_view word) {
   if (static_cast<std::size_t>(length) != word.size()) return false;
   for (int i = 0; i < length; ++i) {
-    if (FoldCase(name[i]) != FoldCase(static_cast<std::uint8_t>(word[i]))) return false;
+    if (AsciiUpper(name[i]) != AsciiUpper(static_cast<std::uint8_t>(word[i]))) return false;
   }
   return true;
 }

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "core/received_data.h"
-#include "core/system.h"
 #include "core/terminal_loop.h"
 #include "flood_rig.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 #include "tools/backlog.h"
 
 namespace kvt {

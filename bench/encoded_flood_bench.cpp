@@ -13,11 +13,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/system.h"
 #include "flood_rig.h"
 #include "host/video/cp932_table.h"
 #include "host/video/headless_screen.h"
 #include "host/video/line_charset.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "core/system.h"
 #include "core/terminal_loop.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/plain_line.h"
@@ -25,6 +24,7 @@
 #include "host/video/headless_screen.h"
 #include "rig_line.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 
 namespace kvt::bench {
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/system.h"
 #include "script/command_dispatch.h"
 #include "script/operands.h"
 #include "script/program_image.h"
+#include "system/system.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "platform/file_slots.h"
 #include "script/program_loader.h"
+#include "system/system.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // as start-up leaves them.
 #pragma once
 
-#include "core/system.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/system.h"
 #include "core/terminal_loop.h"
 #include "host/dos/posix_dos.h"
 #include "host/keyboard/key_file_keyboard.h"
@@ -29,6 +28,7 @@
 #include "script/interpreter.h"
 #include "script/program_image.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

@@ -20,13 +20,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/plain_line.h"
 #include "host/uart/uart.h"
 #include "rig_line.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/terminal_output.h"
-#include "core/system.h"
+#include "system/system.h"
 
 namespace {
 

@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "console/terminal_output.h"
-#include "core/system.h"
 #include "core/terminal_loop.h"
 #include "host/dos/posix_dos.h"
 #include "host/keyboard/terminal_keyboard.h"
@@ -41,6 +40,7 @@
 #include "script/interpreter.h"
 #include "script/program_image.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

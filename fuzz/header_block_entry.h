@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
+#include "system/system.h"
 #include "transfer/header_block.h"
 #include "transfer/octal_time.h"
 #include "transfer/transfer_state.h"

@@ -16,12 +16,12 @@
 #include <optional>
 #include <string>
 
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "platform/file_slots.h"
 #include "script/command_table.h"
 #include "script/program_image.h"
 #include "script/program_loader.h"
+#include "system/system.h"
 
 namespace kvt::fuzz {
 

@@ -20,15 +20,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/screen_save.h"
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/fake_line.h"
 #include "host/uart/uart.h"
 #include "platform/file_slots.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 #include "transfer/binary_download.h"
 #include "transfer/transfer_state.h"
+#include "widgets/screen_save.h"
 
 namespace kvt::fuzz {
 

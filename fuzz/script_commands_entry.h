@@ -35,7 +35,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/system.h"
 #include "core/terminal_loop.h"
 #include "fuzz/script_invariants.h"
 #include "fuzz/script_program_writer.h"
@@ -49,6 +48,7 @@
 #include "script/program_loader.h"
 #include "serial/line_settings.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 
 namespace kvt::fuzz {
 

@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/system.h"
 #include "host/lines/fake_line.h"
 #include "host/video/video_memory.h"
 #include "platform/file_slots.h"
 #include "script/received_text.h"
 #include "serial/line_settings.h"
+#include "system/system.h"
 
 namespace kvt::fuzz {
 

@@ -14,8 +14,8 @@
 #include "console/screen.h"
 #include "console/terminal_output.h"
 #include "console/windows.h"
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
+#include "system/system.h"
 
 namespace kvt::fuzz {
 

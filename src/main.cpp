@@ -13,11 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console_dos_console.h"
 #include "console/console_text_sink.h"
 #include "core/startup.h"
 #include "core/startup_program.h"
-#include "core/system.h"
 #include "core/terminal_loop.h"
 #include "host/clock/clock.h"
 #include "host/command_line.h"
@@ -41,6 +39,7 @@
 #include "host/video/video_memory.h"
 #include "platform/line_encoding.h"
 #include "serial/line_settings.h"
+#include "system/system.h"
 
 namespace {
 
@@ -180,8 +179,7 @@ int Run(const host::CommandLine& cl) {
                   .port_opener = &ports,
                   .charset = &charset});
   sys.line_coding.Choose(encoding, &charset);
-  ConsoleDosConsole dos_console(sys);
-  host::PosixDos dos(machine, cl.drives, cl.arguments, &dos_console);
+  host::PosixDos dos(machine, cl.drives, cl.arguments);
   sys.host.dos = &dos;
   ConsoleTextSink text_sink(sys);
   sys.platform.text_sink = &text_sink;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/system.h"
 #include "platform/timers.h"
+#include "system/system.h"
 
 namespace kvt {
 

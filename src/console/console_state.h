@@ -94,6 +94,9 @@ struct ConsoleState {
 
   // Keyboard.
   std::uint8_t pending_key_byte = 0;
+  // DOS key input (08h): the scan code of an extended key whose 0 was
+  // given last, for the next read.
+  std::uint8_t dos_pending_scan = 0;
   // The last key read was F1: a hot-key prefix that no letter follows, so
   // a key typed after it is not taken as its letter.
   bool hot_key_alone = false;

@@ -5,7 +5,7 @@
 #include "console/csi_commands.h"
 #include "console/output_actions.h"
 #include "console/screen.h"
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 

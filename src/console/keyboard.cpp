@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "console/beep.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/strings.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "core/terminal_options.h"
 #include "platform/control_codes.h"
+#include "system/terminal_options.h"
 
 namespace kvt {
 

@@ -7,9 +7,9 @@
 #include "console/screen.h"
 #include "console/terminal_output.h"
 #include "console/wait_key.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/strings.h"
+#include "system/system.h"
 
 namespace kvt {
 

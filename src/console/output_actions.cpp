@@ -4,7 +4,7 @@
 
 #include "console/jis.h"
 #include "console/screen.h"
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/system.h"
 #include "platform/strings.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -68,7 +68,7 @@ void EraseRect(System& sys, int top, int bottom, int left, int right);
 }  // namespace kvt
 
 // The two calls the output engine makes for nearly every byte are inline.
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 

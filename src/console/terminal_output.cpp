@@ -6,8 +6,8 @@
 #include "console/escape_parser.h"
 #include "console/output_actions.h"
 #include "console/screen.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -1,7 +1,7 @@
 #include "console/wait_key.h"
 
 #include "console/keyboard.h"
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 

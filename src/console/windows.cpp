@@ -1,7 +1,7 @@
 #include "console/windows.h"
 
 #include "console/screen.h"
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -2,15 +2,14 @@
 
 #include "console/beep.h"
 #include "console/keyboard.h"
-#include "core/dialogs.h"
 #include "core/info_screens.h"
 #include "core/main_menu.h"
 #include "core/option_prompts.h"
 #include "core/program_start.h"
-#include "core/system.h"
 #include "script/stop_program.h"
 #include "serial/line_questions.h"
 #include "serial/settings_dialog.h"
+#include "system/system.h"
 #include "tools/backlog_viewer.h"
 #include "tools/line_editor.h"
 #include "tools/twelve_line_editor.h"
@@ -18,6 +17,7 @@
 #include "transfer/binary_upload.h"
 #include "transfer/log_file_command.h"
 #include "transfer/text_upload.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 

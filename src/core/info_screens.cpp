@@ -7,10 +7,10 @@
 
 #include "console/console_text_sink.h"
 #include "console/terminal_output.h"
-#include "core/dialogs.h"
-#include "core/system.h"
 #include "host/uart/uart.h"
 #include "platform/file_errors.h"
+#include "system/system.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/startup_settings.h"
+#include "system/startup_settings.h"
 
 namespace kvt {
 

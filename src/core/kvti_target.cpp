@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/system.h"
 #include "serial/line_settings.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -2,9 +2,9 @@
 
 #include "console/beep.h"
 #include "console/screen.h"
-#include "core/dialogs.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
+#include "system/system.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 

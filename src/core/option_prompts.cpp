@@ -1,8 +1,8 @@
 #include "core/option_prompts.h"
 
-#include "core/dialogs.h"
 #include "core/shutdown.h"
-#include "core/system.h"
+#include "system/system.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 

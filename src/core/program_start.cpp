@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "console/terminal_output.h"
-#include "core/dialog_window.h"
-#include "core/screen_save.h"
-#include "core/system.h"
 #include "platform/file_slots.h"
 #include "script/handler_contract.h"
 #include "script/program_loader.h"
 #include "script/program_options.h"
+#include "system/system.h"
 #include "tools/file_name_prompt.h"
 #include "transfer/transfer_messages.h"
+#include "widgets/dialog_window.h"
+#include "widgets/screen_save.h"
 
 namespace kvt {
 

@@ -5,11 +5,11 @@
 
 #include "console/terminal_output.h"
 #include "core/line_decoder.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/strings.h"
 #include "script/interpreter.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 #include "tools/backlog.h"
 #include "transfer/log_capture.h"
 

@@ -5,8 +5,8 @@
 
 #include "console/screen.h"
 #include "console/terminal_output.h"
-#include "core/system.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 #include "tools/backlog.h"
 #include "transfer/log_capture.h"
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstring>
 
-#include "core/system.h"
 #include "platform/command_tail.h"
 #include "platform/file_slots.h"
 #include "platform/startup_file.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -6,8 +6,6 @@
 #include "console/terminal_output.h"
 #include "core/hot_key.h"
 #include "core/received_data.h"
-#include "core/status_line.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "script/interpreter.h"
 #include "script/program_loader.h"
@@ -15,7 +13,9 @@
 #include "serial/line_text.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 #include "tools/line_editor.h"
+#include "widgets/status_line.h"
 
 namespace kvt {
 

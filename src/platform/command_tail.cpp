@@ -1,6 +1,6 @@
 #include "platform/command_tail.h"
 
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 

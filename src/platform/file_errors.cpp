@@ -1,6 +1,6 @@
 #include "platform/file_errors.h"
 
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

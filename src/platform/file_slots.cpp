@@ -1,7 +1,7 @@
 #include "platform/file_slots.h"
 
-#include "core/system.h"
 #include "platform/file_errors.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

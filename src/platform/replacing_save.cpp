@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <span>
 
-#include "core/system.h"
 #include "platform/file_errors.h"
 #include "platform/file_slots.h"
 #include "platform/strings.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <span>
 
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 

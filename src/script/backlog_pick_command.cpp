@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/screen_save.h"
-#include "core/system.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
+#include "system/system.h"
 #include "tools/backlog_viewer.h"
+#include "widgets/screen_save.h"
 
 namespace kvt {
 

@@ -1,7 +1,7 @@
 #include "script/backlog_send_command.h"
 
-#include "core/system.h"
 #include "script/handler_contract.h"
+#include "system/system.h"
 #include "tools/send_backlog.h"
 
 namespace kvt {

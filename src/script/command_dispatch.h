@@ -5,9 +5,9 @@
 // every command of every program.
 #pragma once
 
-#include "core/system.h"
 #include "script/command_table.h"
 #include "script/handler_contract.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -2,10 +2,10 @@
 
 #include "console/beep.h"
 #include "console/terminal_output.h"
-#include "core/system.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
 #include "script/script_messages.h"
+#include "system/system.h"
 
 namespace kvt {
 

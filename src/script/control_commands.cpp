@@ -2,13 +2,13 @@
 
 #include <optional>
 
-#include "core/system.h"
 #include "platform/strings.h"
 #include "platform/timers.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
 #include "script/received_text.h"
 #include "script/wait_pattern.h"
+#include "system/system.h"
 
 namespace kvt {
 

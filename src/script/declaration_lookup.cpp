@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/system.h"
 #include "platform/strings.h"
 #include "script/operands.h"
 #include "script/script_messages.h"
+#include "system/system.h"
 
 namespace kvt {
 

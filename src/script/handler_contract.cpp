@@ -1,7 +1,7 @@
 #include "script/handler_contract.h"
 
-#include "core/system.h"
 #include "script/operands.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -5,10 +5,10 @@
 #include "console/line_input.h"
 #include "console/screen.h"
 #include "console/terminal_output.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
+#include "system/system.h"
 
 namespace kvt {
 

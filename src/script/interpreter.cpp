@@ -1,12 +1,12 @@
 #include "script/interpreter.h"
 
 #include "console/terminal_output.h"
-#include "core/system.h"
 #include "platform/file_slots.h"
 #include "script/command_dispatch.h"
 #include "script/handler_contract.h"
 #include "script/program_loader.h"
 #include "script/received_text.h"
+#include "system/system.h"
 #include "transfer/log_capture.h"
 
 namespace kvt {

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "core/system.h"
 #include "script/received_text.h"
+#include "system/system.h"
 
 namespace kvt {
 

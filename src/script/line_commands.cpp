@@ -1,9 +1,9 @@
 #include "script/line_commands.h"
 
-#include "core/system.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
 #include "serial/transmit.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -2,12 +2,12 @@
 
 #include <span>
 
-#include "core/system.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
 #include "script/spelled_operand.h"
 #include "serial/line_settings.h"
 #include "serial/transmit.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -5,12 +5,12 @@
 
 #include "console/screen.h"
 #include "console/terminal_output.h"
-#include "core/dialogs.h"
-#include "core/system.h"
 #include "platform/file_slots.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
 #include "script/spelled_operand.h"
+#include "system/system.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 

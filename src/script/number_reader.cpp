@@ -6,9 +6,9 @@
 
 #include "console/screen.h"
 #include "console/terminal_output.h"
-#include "core/system.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
+#include "system/system.h"
 
 namespace kvt {
 

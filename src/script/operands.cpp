@@ -1,6 +1,6 @@
 #include "script/operands.h"
 
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 

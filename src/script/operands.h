@@ -131,7 +131,7 @@ int WmTextLength(const std::uint8_t* text);
 }  // namespace kvt
 
 // The byte readers run for every operand byte of every step: inline.
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 

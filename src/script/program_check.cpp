@@ -1,13 +1,13 @@
 // The check pass over a loaded program: the declarations checked among
 // themselves, every other command's operand parsed once by its handler's
 // parse step in check mode.
-#include "core/system.h"
 #include "script/command_dispatch.h"
 #include "script/command_table.h"
 #include "script/loader_messages.h"
 #include "script/program_image.h"
 #include "script/program_loader.h"
 #include "script/script_messages.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -1,10 +1,10 @@
 #include "script/program_line.h"
 
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "script/command_table.h"
 #include "script/program_image.h"
 #include "script/script_messages.h"
+#include "system/system.h"
 
 namespace kvt {
 

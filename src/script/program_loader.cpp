@@ -3,10 +3,8 @@
 #include <array>
 
 #include "console/beep.h"
+#include "console/dos_console.h"
 #include "console/terminal_output.h"
-#include "core/dialog_window.h"
-#include "core/screen_save.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/file_slots.h"
 #include "platform/timers.h"
@@ -17,6 +15,9 @@
 #include "script/program_line.h"
 #include "script/received_text.h"
 #include "script/script_messages.h"
+#include "system/system.h"
+#include "widgets/dialog_window.h"
+#include "widgets/screen_save.h"
 
 namespace kvt {
 
@@ -42,7 +43,7 @@ bool Quiet(const System& sys) {
 // One key from DOS direct input without echo; an extended key comes as 0
 // and its scan code, both taken so that nothing is left for later.
 void WaitOneKey(System& sys) {
-  if (sys.host.dos->ReadKeyNoEcho() == 0) sys.host.dos->ReadKeyNoEcho();
+  if (DosReadKeyNoEcho(sys) == 0) DosReadKeyNoEcho(sys);
 }
 
 // The end of every load: the options held for this load only are dropped.

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <optional>
 
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/strings.h"
 #include "platform/timers.h"
@@ -14,6 +13,7 @@
 #include "script/received_text.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "console/screen.h"
-#include "core/system.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
+#include "system/system.h"
 
 namespace kvt {
 

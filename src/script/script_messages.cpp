@@ -2,7 +2,7 @@
 
 #include "console/screen.h"
 #include "console/terminal_output.h"
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/system.h"
 #include "script/operands.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -1,11 +1,11 @@
 #include "script/stop_program.h"
 
 #include "console/terminal_output.h"
-#include "core/dialogs.h"
-#include "core/system.h"
 #include "platform/timers.h"
 #include "script/handler_contract.h"
 #include "script/interpreter.h"
+#include "system/system.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/system.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
 #include "script/register_commands.h"
+#include "system/system.h"
 
 namespace kvt {
 

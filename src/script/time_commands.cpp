@@ -8,12 +8,12 @@
 
 #include "console/screen.h"
 #include "console/terminal_output.h"
-#include "core/system.h"
 #include "platform/timers.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
 #include "script/script_messages.h"
 #include "script/time_arithmetic.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/dialogs.h"
 #include "core/shutdown.h"
-#include "core/system.h"
 #include "platform/file_slots.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
+#include "system/system.h"
 #include "transfer/binary_download.h"
 #include "transfer/binary_upload.h"
 #include "transfer/text_send.h"
 #include "transfer/transfer_state.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 

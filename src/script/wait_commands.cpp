@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/system.h"
 #include "platform/timers.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
 #include "script/received_text.h"
 #include "script/wait_pattern.h"
 #include "script/wait_turn.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -4,12 +4,12 @@
 #include <array>
 
 #include "console/screen.h"
-#include "core/dialogs.h"
-#include "core/system.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
 #include "script/spelled_operand.h"
+#include "system/system.h"
 #include "tools/line_editor.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "console/terminal_output.h"
-#include "core/dialog_window.h"
-#include "core/screen_save.h"
-#include "core/system.h"
-#include "core/yes_no.h"
 #include "serial/transmit.h"
+#include "system/system.h"
+#include "widgets/dialog_window.h"
+#include "widgets/screen_save.h"
+#include "widgets/yes_no.h"
 
 namespace kvt {
 

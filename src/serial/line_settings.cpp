@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "core/system.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

@@ -1,7 +1,7 @@
 #include "serial/line_text.h"
 
-#include "core/system.h"
 #include "serial/transmit.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -3,13 +3,13 @@
 #include <cstdint>
 
 #include "console/beep.h"
-#include "core/choice_list.h"
-#include "core/dialog_window.h"
-#include "core/screen_save.h"
-#include "core/system.h"
-#include "core/yes_no.h"
 #include "serial/line_settings.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
+#include "widgets/choice_list.h"
+#include "widgets/dialog_window.h"
+#include "widgets/screen_save.h"
+#include "widgets/yes_no.h"
 
 namespace kvt {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "console/beep.h"
-#include "core/system.h"
 #include "host/uart/uart.h"
 #include "platform/timers.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

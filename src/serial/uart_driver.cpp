@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/system.h"
 #include "platform/control_codes.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

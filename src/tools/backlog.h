@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/system.h"
 #include "platform/control_codes.h"
+#include "system/system.h"
 #include "tools/backlog_state.h"
 #include "tools/save_notice.h"
 

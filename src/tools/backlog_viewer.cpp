@@ -9,12 +9,12 @@
 #include "console/terminal_output.h"
 #include "console/wait_key.h"
 #include "console/windows.h"
-#include "core/dialog_window.h"
-#include "core/system.h"
 #include "platform/timers.h"
 #include "serial/line_text.h"
+#include "system/system.h"
 #include "tools/backlog.h"
 #include "tools/file_name_check.h"
+#include "widgets/dialog_window.h"
 
 namespace kvt {
 

@@ -1,7 +1,7 @@
 #include "tools/ed12_reader.h"
 
-#include "core/system.h"
 #include "platform/control_codes.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -1,9 +1,9 @@
 #include "tools/ed12_save.h"
 
 #include "console/beep.h"
-#include "core/system.h"
 #include "platform/file_slots.h"
 #include "platform/replacing_save.h"
+#include "system/system.h"
 #include "tools/save_notice.h"
 
 namespace kvt {

@@ -6,10 +6,10 @@
 #include "console/beep.h"
 #include "console/terminal_output.h"
 #include "console/wait_key.h"
-#include "core/choice_list.h"
-#include "core/dialog_window.h"
-#include "core/system.h"
 #include "platform/file_slots.h"
+#include "system/system.h"
+#include "widgets/choice_list.h"
+#include "widgets/dialog_window.h"
 
 namespace kvt {
 

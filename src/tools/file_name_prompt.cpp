@@ -7,8 +7,8 @@
 #include "console/line_input.h"
 #include "console/screen.h"
 #include "console/terminal_output.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
+#include "system/system.h"
 #include "tools/file_list.h"
 #include "tools/file_name_check.h"
 

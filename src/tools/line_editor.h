@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "core/status_line.h"
 #include "platform/name_text.h"
 #include "platform/platform_state.h"
+#include "widgets/status_line.h"
 
 namespace kvt {
 namespace {

@@ -1,8 +1,8 @@
 #include "tools/send_backlog.h"
 
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "serial/line_text.h"
+#include "system/system.h"
 #include "tools/backlog.h"
 
 namespace kvt {

@@ -2,15 +2,15 @@
 
 #include "console/line_input.h"
 #include "console/screen.h"
-#include "core/choice_list.h"
-#include "core/dialog_window.h"
-#include "core/screen_save.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/strings.h"
 #include "serial/line_text.h"
+#include "system/system.h"
 #include "tools/ed12_save.h"
 #include "tools/send_escapes.h"
+#include "widgets/choice_list.h"
+#include "widgets/dialog_window.h"
+#include "widgets/screen_save.h"
 
 namespace kvt {
 

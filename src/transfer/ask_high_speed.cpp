@@ -1,7 +1,7 @@
 #include "transfer/ask_high_speed.h"
 
-#include "core/dialogs.h"
-#include "core/system.h"
+#include "system/system.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 

@@ -3,13 +3,12 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/terminal_output.h"
-#include "core/dialogs.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/file_slots.h"
 #include "platform/timers.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 #include "tools/file_name_prompt.h"
 #include "transfer/block_check.h"
 #include "transfer/byte_count.h"
@@ -23,6 +22,7 @@
 #include "transfer/transfer_messages.h"
 #include "transfer/transfer_outcome.h"
 #include "transfer/transfer_state.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 

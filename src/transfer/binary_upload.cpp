@@ -2,10 +2,9 @@
 
 #include "console/screen.h"
 #include "console/terminal_output.h"
-#include "core/dialogs.h"
-#include "core/system.h"
 #include "platform/file_slots.h"
 #include "serial/transmit.h"
+#include "system/system.h"
 #include "tools/file_name_check.h"
 #include "tools/file_name_prompt.h"
 #include "transfer/flow_suspend.h"
@@ -16,6 +15,7 @@
 #include "transfer/transfer_outcome.h"
 #include "transfer/upload_blocks.h"
 #include "transfer/upload_machine.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 

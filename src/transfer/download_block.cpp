@@ -3,10 +3,10 @@
 // file or a data block written to the file; and the retry after a timeout
 // or a rejected block.
 #include "console/beep.h"
-#include "core/system.h"
 #include "platform/file_slots.h"
 #include "platform/timers.h"
 #include "serial/transmit.h"
+#include "system/system.h"
 #include "transfer/block_check.h"
 #include "transfer/byte_count.h"
 #include "transfer/download_run.h"

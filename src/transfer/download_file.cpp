@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "core/system.h"
 #include "platform/file_slots.h"
 #include "platform/strings.h"
+#include "system/system.h"
 #include "tools/file_name_check.h"
 
 namespace kvt {

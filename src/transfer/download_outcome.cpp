@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/system.h"
 #include "platform/file_slots.h"
+#include "system/system.h"
 #include "transfer/byte_count.h"
 #include "transfer/download_run.h"
 #include "transfer/transfer_outcome.h"

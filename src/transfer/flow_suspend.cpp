@@ -1,8 +1,8 @@
 #include "transfer/flow_suspend.h"
 
-#include "core/system.h"
 #include "platform/timers.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 #include "transfer/transfer_state.h"
 
 namespace kvt {

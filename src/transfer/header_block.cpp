@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 
-#include "core/system.h"
 #include "host/dos/dos_services.h"
 #include "platform/file_slots.h"
 #include "platform/strings.h"
 #include "script/operands.h"
+#include "system/system.h"
 #include "transfer/octal_time.h"
 #include "transfer/transfer_state.h"
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "core/status_line.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/file_slots.h"
+#include "system/system.h"
+#include "widgets/status_line.h"
 
 namespace kvt {
 

@@ -60,8 +60,8 @@ int CloseCapture(System& sys, CaptureFile file);
 }  // namespace kvt
 
 // Called for every received byte while a capture file is open: inline.
-#include "core/system.h"
 #include "platform/file_slots.h"
+#include "system/system.h"
 
 namespace kvt {
 

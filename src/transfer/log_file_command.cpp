@@ -2,12 +2,12 @@
 
 #include "console/screen.h"
 #include "console/terminal_output.h"
-#include "core/dialogs.h"
-#include "core/system.h"
 #include "platform/timers.h"
+#include "system/system.h"
 #include "tools/file_name_prompt.h"
 #include "transfer/log_capture.h"
 #include "transfer/transfer_messages.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 

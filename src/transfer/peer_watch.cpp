@@ -1,7 +1,7 @@
 #include "transfer/peer_watch.h"
 
-#include "core/system.h"
 #include "host/uart/uart.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/choice_list.h"
-#include "core/dialog_window.h"
-#include "core/system.h"
+#include "system/system.h"
 #include "transfer/transfer_state.h"
+#include "widgets/choice_list.h"
+#include "widgets/dialog_window.h"
 
 namespace kvt {
 

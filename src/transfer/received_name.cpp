@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "core/system.h"
 #include "platform/strings.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -2,9 +2,9 @@
 
 #include "console/beep.h"
 #include "console/keyboard.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/file_slots.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -5,12 +5,12 @@
 
 #include "console/screen.h"
 #include "console/terminal_output.h"
-#include "core/dialog_window.h"
-#include "core/screen_save.h"
-#include "core/system.h"
+#include "system/system.h"
 #include "transfer/byte_count.h"
 #include "transfer/header_block.h"
 #include "transfer/transfer_state.h"
+#include "widgets/dialog_window.h"
+#include "widgets/screen_save.h"
 
 namespace kvt {
 

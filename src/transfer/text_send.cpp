@@ -5,8 +5,6 @@
 #include "console/screen.h"
 #include "console/terminal_output.h"
 #include "console/windows.h"
-#include "core/dialogs.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/file_slots.h"
 #include "platform/timers.h"
@@ -14,8 +12,10 @@
 #include "serial/serial_state.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 #include "transfer/send_file.h"
 #include "transfer/transfer_messages.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 

@@ -1,15 +1,15 @@
 #include "transfer/text_upload.h"
 
 #include "console/terminal_output.h"
-#include "core/dialogs.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/file_slots.h"
 #include "platform/timers.h"
+#include "system/system.h"
 #include "tools/file_name_prompt.h"
 #include "transfer/ask_high_speed.h"
 #include "transfer/text_send.h"
 #include "transfer/transfer_messages.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/status_line.h"
-#include "core/system.h"
 #include "platform/name_text.h"
+#include "system/system.h"
+#include "widgets/status_line.h"
 
 namespace kvt {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/system.h"
 #include "platform/file_slots.h"
 #include "serial/transmit.h"
+#include "system/system.h"
 #include "transfer/block_check.h"
 #include "transfer/byte_count.h"
 #include "transfer/status_window.h"

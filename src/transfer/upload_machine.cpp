@@ -2,11 +2,11 @@
 
 #include "console/beep.h"
 #include "console/keyboard.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
 #include "platform/timers.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 #include "transfer/flow_suspend.h"
 #include "transfer/status_window.h"
 #include "transfer/upload_blocks.h"

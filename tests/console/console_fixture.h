@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
+#include "system/system.h"
 
 namespace kvt::testing {
 

@@ -9,8 +9,8 @@
 
 #include "console/line_input.h"
 #include "console/screen.h"
-#include "core/dialog_bench.h"
 #include "platform/strings.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "core/dialog_bench.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/dialog_bench.h"
 #include "core/terminal_loop.h"
 #include "host/shift_jis_tables.h"
 #include "host/video/line_charset.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "core/dialog_bench.h"
 #include "core/info_screens.h"
 #include "host/lines/plain_line.h"
 #include "host/uart/uart.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt {
 namespace {

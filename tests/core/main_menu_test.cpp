@@ -6,11 +6,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/dialog_bench.h"
 #include "core/hot_key.h"
 #include "core/terminal_loop.h"
 #include "platform/file_errors.h"
 #include "platform/file_slots.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt {
 namespace {

@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "core/dialog_bench.h"
-#include "core/screen_save.h"
 #include "core/terminal_loop.h"
 #include "host/shift_jis_tables.h"
 #include "host/video/headless_screen.h"
 #include "host/video/line_charset.h"
 #include "platform/file_slots.h"
 #include "support/temp_directory.h"
+#include "widgets/dialog_bench.h"
+#include "widgets/screen_save.h"
 
 namespace kvt {
 namespace {

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/dialog_bench.h"
 #include "core/terminal_loop.h"
 #include "host/shift_jis_tables.h"
 #include "host/video/line_charset.h"
 #include "tools/twelve_line_editor.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt {
 namespace {

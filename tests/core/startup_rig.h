@@ -13,10 +13,10 @@
 
 #include "console/console_fixture.h"
 #include "core/startup.h"
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "host/uart/line_ports.h"
 #include "support/temp_directory.h"
+#include "system/system.h"
 
 namespace kvt::testing {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/dialog_bench.h"
 #include "core/terminal_loop.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt::testing {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "core/dialog_bench.h"
 #include "core/received_data.h"
 #include "platform/file_slots.h"
 #include "script/script_bench.h"
 #include "support/temp_directory.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt {
 namespace {

@@ -21,7 +21,6 @@
 
 #include "console/screen.h"
 #include "console/terminal_output.h"
-#include "core/system.h"
 #include "host/clock/clock.h"
 #include "host/keyboard/terminal_keyboard.h"
 #include "host/machine/machine.h"
@@ -32,6 +31,7 @@
 #include "host/video/terminal_session.h"
 #include "host/video/video_memory.h"
 #include "screen_driver_texts.h"
+#include "system/system.h"
 
 namespace {
 

@@ -523,21 +523,10 @@ TEST(PosixDosTail, ArgumentsBecomeTheCommandTail) {
   }
 }
 
-struct RecordingConsole : DosConsole {
-  std::string written;
-  std::uint8_t ReadKeyNoEcho() override { return 'k'; }
-  void WriteChar(std::uint8_t c) override { written += static_cast<char>(c); }
-};
-
-TEST(PosixDosMachine, ConsoleClockVectorsAndTables) {
+TEST(PosixDosMachine, ClockVectorsAndTables) {
   FakeClock clock;
   Machine machine{clock};
-  RecordingConsole console;
-  PosixDos dos(machine, {}, {}, &console);
-  dos.PrintDollarText(N("Hello$ not this"));
-  dos.PrintDollarText(N("no dollar"));
-  EXPECT_EQ(console.written, "Hellono dollar");
-  EXPECT_EQ(dos.ReadKeyNoEcho(), 'k');
+  PosixDos dos(machine, {}, {});
 
   std::span<const std::uint8_t> lead = dos.LeadByteTable();
   EXPECT_EQ(std::vector<std::uint8_t>(lead.begin(), lead.end()),

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "platform/file_errors.h"
 #include "support/temp_directory.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <string>
 
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "platform/file_errors.h"
 #include "platform/file_slots.h"
 #include "support/temp_directory.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

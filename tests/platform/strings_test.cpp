@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

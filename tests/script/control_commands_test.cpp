@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "core/system.h"
 #include "script/interpreter.h"
 #include "script/operands.h"
 #include "script/script_bench.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

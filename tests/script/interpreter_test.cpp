@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/system.h"
 #include "core/terminal_loop.h"
 #include "platform/file_slots.h"
 #include "script/operands.h"
 #include "script/program_image.h"
 #include "script/script_bench.h"
 #include "support/temp_directory.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

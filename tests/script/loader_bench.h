@@ -1,5 +1,5 @@
 // Test bench of the program loader: the script bench with a working
-// directory of its own for real .PRG files, DOS on POSIX with a console
+// directory of its own for real .PRG files, DOS on POSIX, and a console
 // whose direct key input is counted and shows the screen as it stands while
 // the loader waits for the key, and the screen as it stood during the
 // loader's last pause (its wait before the window closes on success).
@@ -31,27 +31,25 @@ inline Screen CopyScreen(const host::VideoMemory& video) {
   return s;
 }
 
-// DOS function 08h: each key taken is counted, with the screen of that
-// moment. The keys are the plain key x unless the test queues others.
-class KeyConsole final : public host::DosConsole {
+// DOS function 08h: each key it takes from the keyboard is counted, with
+// the screen of that moment. The keys are the plain key x unless the test
+// queues others (DOS bytes: 0 and a scan code for an extended key).
+class KeyConsole {
  public:
-  explicit KeyConsole(const host::VideoMemory& video) : video_(video) {}
-  std::uint8_t ReadKeyNoEcho() override {
-    ++reads;
-    at_key = CopyScreen(video_);
-    if (keys.empty()) return 'x';
-    const std::uint8_t key = keys.front();
-    keys.erase(keys.begin());
-    return key;
+  KeyConsole(ScriptedKeyboard& keyboard, const host::VideoMemory& video) {
+    keyboard.when_empty = [this, &video]() -> std::uint16_t {
+      ++reads;
+      at_key = CopyScreen(video);
+      if (keys.empty()) return 'x';
+      const std::uint8_t key = keys.front();
+      keys.erase(keys.begin());
+      return key;
+    };
   }
-  void WriteChar(std::uint8_t) override {}
 
   int reads = 0;
   std::vector<std::uint8_t> keys;
   Screen at_key{};
-
- private:
-  const host::VideoMemory& video_;
 };
 
 // Keeps the screen of every poll of the devices; the loader's last pause
@@ -100,8 +98,9 @@ struct LoaderBench : ScriptBench {
 
   test::TempDirectory dir;
   WorkingDirectory cwd{dir.path()};
-  KeyConsole console{video};
-  host::PosixDos key_dos{machine, {}, {}, &console};
+  KeyConsole console{keyboard, video};
+  // DOS of the bench's own directory, made once the directory is current.
+  host::PosixDos key_dos{machine, {}, {}};
   ScreenGrabber grabber{video};
 };
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "core/screen_save.h"
 #include "core/terminal_loop.h"
 #include "platform/file_slots.h"
 #include "script/command_table.h"
@@ -16,6 +15,7 @@
 #include "script/operands.h"
 #include "script/program_image.h"
 #include "script/program_options.h"
+#include "widgets/screen_save.h"
 
 namespace kvt::testing {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "core/system.h"
 #include "script/program_options.h"
 #include "script/script_bench.h"
+#include "system/system.h"
 
 namespace kvt::testing {
 namespace {

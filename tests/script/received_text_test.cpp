@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/system.h"
 #include "script/script_bench.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/system.h"
 #include "script/operands.h"
 #include "script/script_bench.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/dialog_bench.h"
 #include "script/command_dispatch.h"
 #include "script/command_table.h"
 #include "script/interpreter.h"
 #include "script/program_image.h"
 #include "script/received_text.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt::testing {
 

@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/system.h"
 #include "core/terminal_loop.h"
 #include "script/script_bench.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

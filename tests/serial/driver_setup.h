@@ -8,9 +8,9 @@
 #include <span>
 #include <string_view>
 
-#include "core/system.h"
 #include "serial/line_settings.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/system.h"
 #include "host/clock/clock.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/plain_line.h"
@@ -16,6 +15,7 @@
 #include "serial/driver_setup.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 
 namespace kvt {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/dialog_bench.h"
 #include "serial/uart_driver.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt {
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/fake_line.h"
 #include "host/uart/uart.h"
 #include "serial/driver_setup.h"
 #include "serial/uart_driver.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/system.h"
+#include "system/system.h"
 #include "tools/backlog.h"
 
 namespace kvt::testing {

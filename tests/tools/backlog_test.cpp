@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "console/console_fixture.h"
-#include "core/dialog_bench.h"
 #include "core/received_data.h"
 #include "tools/backlog_lines.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt::testing {
 namespace {

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "core/hot_key.h"
-#include "core/screen_save.h"
 #include "support/notice_board.h"
 #include "support/unique_files.h"
 #include "tools/backlog_viewer_bench.h"
 #include "tools/line_editor.h"
 #include "tools/observed_dos.h"
+#include "widgets/screen_save.h"
 
 namespace kvt::testing {
 namespace {

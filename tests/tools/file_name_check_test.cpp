@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/dialog_bench.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt::testing {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "core/dialog_bench.h"
 #include "core/terminal_loop.h"
 #include "script/script_bench.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt::testing {
 namespace {

@@ -103,8 +103,10 @@ class ObservedDos final : public host::DosServices {
   }
   std::span<const std::uint8_t, 128> CommandTail() override { return dos_.CommandTail(); }
   std::span<const std::uint8_t> LeadByteTable() override { return dos_.LeadByteTable(); }
-  std::uint8_t ReadKeyNoEcho() override { return dos_.ReadKeyNoEcho(); }
-  void PrintDollarText(host::DosName text) override { dos_.PrintDollarText(text); }
+  host::DosResult<std::uint16_t> Exec(host::DosName program, std::span<const std::uint8_t> tail,
+                                      host::ChildOutput& output) override {
+    return dos_.Exec(program, tail, output);
+  }
   void Wait(std::uint32_t microseconds) override { dos_.Wait(microseconds); }
   host::InterruptVector GetVector(std::uint8_t number) override { return dos_.GetVector(number); }
   void SetVector(std::uint8_t number, host::InterruptVector vector) override {

@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "console/console_fixture.h"
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "support/notice_board.h"
 #include "support/temp_directory.h"
 #include "support/working_directory.h"
+#include "system/system.h"
 #include "tools/observed_dos.h"
 
 namespace kvt::testing {

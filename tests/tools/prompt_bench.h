@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "core/dialog_window.h"
 #include "script/loader_bench.h"
 #include "tools/file_name_prompt.h"
+#include "widgets/dialog_window.h"
 
 namespace kvt::testing {
 

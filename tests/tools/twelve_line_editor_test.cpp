@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "core/dialog_bench.h"
 #include "tools/twelve_line_rig.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt::testing {
 namespace {

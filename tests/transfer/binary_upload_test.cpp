@@ -11,11 +11,11 @@
 #include <string>
 
 #include "console/terminal_output.h"
-#include "core/dialogs.h"
 #include "platform/file_slots.h"
 #include "transfer/transfer_rig.h"
 #include "transfer/transfer_state.h"
 #include "transfer/upload_peer.h"
+#include "widgets/dialogs.h"
 
 namespace kvt {
 namespace {

@@ -6,12 +6,12 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "core/screen_save.h"
 #include "serial/driver_setup.h"
 #include "serial/uart_driver.h"
 #include "transfer/binary_download.h"
 #include "transfer/block_check.h"
 #include "transfer/transfer_state.h"
+#include "widgets/screen_save.h"
 
 namespace kvt::testing {
 

@@ -15,15 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include "core/dialog_bench.h"
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/fake_line.h"
 #include "host/uart/uart.h"
 #include "support/temp_directory.h"
 #include "support/working_directory.h"
+#include "system/system.h"
 #include "tools/observed_dos.h"
 #include "transfer/transfer_rig.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt::testing {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "platform/file_slots.h"
 #include "support/scoped_zone.h"
 #include "support/temp_directory.h"
+#include "system/system.h"
 #include "transfer/octal_time.h"
 #include "transfer/transfer_state.h"
 

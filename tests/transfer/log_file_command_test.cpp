@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "core/dialog_bench.h"
 #include "core/hot_key.h"
 #include "platform/file_slots.h"
 #include "transfer/log_capture.h"
 #include "transfer/transfer_rig.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "console/screen.h"
-#include "core/dialog_bench.h"
-#include "core/screen_save.h"
 #include "transfer/transfer_state.h"
+#include "widgets/dialog_bench.h"
+#include "widgets/screen_save.h"
 
 namespace kvt {
 namespace {

@@ -14,14 +14,14 @@
 #include <string>
 #include <string_view>
 
-#include "core/dialog_bench.h"
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/fake_line.h"
 #include "host/uart/uart.h"
 #include "support/notice_board.h"
 #include "support/temp_directory.h"
 #include "support/working_directory.h"
+#include "system/system.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt::testing {
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/clock/dos_time.h"
+#include "host/dos/child_output.h"
 #include "host/machine/machine.h"
 
 namespace kvt::host {
@@ -73,16 +74,6 @@ struct DiskSpace {  // function 36h
   std::uint16_t free_clusters = 0;
   std::uint16_t bytes_per_sector = 0;
   std::uint16_t total_clusters = 0;
-};
-
-// Console side of DOS: key without echo (08h) and the character output of
-// "$" text (09h). The console subsystem provides it.
-class DosConsole {
- public:
-  virtual ~DosConsole() = default;
-  // Waits for a key and returns its character (08h).
-  virtual std::uint8_t ReadKeyNoEcho() = 0;
-  virtual void WriteChar(std::uint8_t c) = 0;
 };
 
 // Names are Shift-JIS bytes without their terminating zero.
@@ -152,8 +143,11 @@ class DosServices {
   virtual std::span<const std::uint8_t, 128> CommandTail() = 0;
   // The double-byte lead table (6300h): (first, last) pairs ended by (0, 0).
   virtual std::span<const std::uint8_t> LeadByteTable() = 0;
-  virtual std::uint8_t ReadKeyNoEcho() = 0;                    // 08h
-  virtual void PrintDollarText(DosName text) = 0;              // 09h: up to the first "$"
+  // Load and execute (4B00h) the program with the command tail (length
+  // byte, text, CR); the value is the child's return code (4Dh). What the
+  // child writes goes to its terminal when kvt has one, else to output.
+  virtual DosResult<std::uint16_t> Exec(DosName program, std::span<const std::uint8_t> tail,
+                                        ChildOutput& output) = 0;
   virtual void Wait(std::uint32_t microseconds) = 0;           // BIOS int 15h function 86h
   virtual InterruptVector GetVector(std::uint8_t number) = 0;  // 35h
   virtual void SetVector(std::uint8_t number, InterruptVector vector) = 0;  // 25h

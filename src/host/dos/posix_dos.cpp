@@ -18,8 +18,8 @@ constexpr std::size_t kTailTextMax = 126;
 }  // namespace
 
 PosixDos::PosixDos(Machine& machine, const std::vector<DriveMapping>& drives,
-                   const std::vector<std::string>& arguments, DosConsole* console)
-    : machine_(machine), console_(console), paths_(drives, codec_), searches_(codec_) {
+                   const std::vector<std::string>& arguments)
+    : machine_(machine), paths_(drives, codec_), searches_(codec_) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::string joined;
   for (const std::string& argument : arguments) {
@@ -83,16 +83,8 @@ std::span<const std::uint8_t> PosixDos::LeadByteTable() {
   return kLeadByteTable;
 }
 
-std::uint8_t PosixDos::ReadKeyNoEcho() {
-  return console_ != nullptr ? console_->ReadKeyNoEcho() : 0;
-}
-
-void PosixDos::PrintDollarText(DosName text) {
-  if (console_ == nullptr) return;
-  for (std::uint8_t c : text) {
-    if (c == '$') break;
-    console_->WriteChar(c);
-  }
+DosResult<std::uint16_t> PosixDos::Exec(DosName, std::span<const std::uint8_t>, ChildOutput&) {
+  return {.code = kDosFileNotFound};  // no child runner yet
 }
 
 void PosixDos::Wait(std::uint32_t microseconds) {

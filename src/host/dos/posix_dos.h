@@ -27,7 +27,7 @@ class PosixDos final : public DosServices {
   // the 126 bytes the tail holds). A file size limit must end a write short
   // instead of ending the program, so SIGXFSZ is ignored from here on.
   PosixDos(Machine& machine, const std::vector<DriveMapping>& drives,
-           const std::vector<std::string>& arguments, DosConsole* console = nullptr);
+           const std::vector<std::string>& arguments);
   ~PosixDos() override;
   PosixDos(const PosixDos&) = delete;
   PosixDos& operator=(const PosixDos&) = delete;
@@ -60,8 +60,8 @@ class PosixDos final : public DosServices {
   std::int32_t UtcOffsetAtUtc(const DosStampFields& utc) override;
   std::span<const std::uint8_t, 128> CommandTail() override;
   std::span<const std::uint8_t> LeadByteTable() override;
-  std::uint8_t ReadKeyNoEcho() override;
-  void PrintDollarText(DosName text) override;
+  DosResult<std::uint16_t> Exec(DosName program, std::span<const std::uint8_t> tail,
+                                ChildOutput& output) override;
   void Wait(std::uint32_t microseconds) override;
   InterruptVector GetVector(std::uint8_t number) override;
   void SetVector(std::uint8_t number, InterruptVector vector) override;
@@ -77,7 +77,6 @@ class PosixDos final : public DosServices {
   std::uint16_t Refused(std::uint16_t code);
 
   Machine& machine_;
-  DosConsole* console_;
   NameCodec codec_;
   DosPaths paths_;
   DosHandles handles_;

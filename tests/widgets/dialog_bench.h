@@ -16,10 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/system.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/fake_line.h"
 #include "host/uart/uart.h"
+#include "system/system.h"
 
 namespace kvt::testing {
 
@@ -83,7 +83,7 @@ class ScriptedKeyboard final : public host::KeyboardBios {
     return keys_.front().key;
   }
   std::uint16_t ReadKey() override {
-    if (keys_.empty()) return 0;
+    if (keys_.empty()) return when_empty ? when_empty() : 0;
     const std::uint16_t key = keys_.front().key;
     keys_.pop_front();
     foreign_read_ = 0;
@@ -100,6 +100,9 @@ class ScriptedKeyboard final : public host::KeyboardBios {
   // Called as each key is taken, with its number (from 1): a test looks at
   // the screen there, while the dialog is open.
   std::function<void(int number, std::uint16_t key)> on_take;
+  // What a read gives when no key is queued (0 without it): a test that
+  // answers a waiting reader itself.
+  std::function<std::uint16_t()> when_empty;
 
  private:
   struct Queued {

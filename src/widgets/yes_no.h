@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/dialog_window.h"
+#include "widgets/dialog_window.h"
 
 namespace kvt {
 

@@ -1,11 +1,11 @@
-#include "core/yes_no.h"
+#include "widgets/yes_no.h"
 
 #include <gtest/gtest.h>
 
 #include "console/windows.h"
-#include "core/choice_list.h"
-#include "core/dialog_bench.h"
-#include "core/screen_save.h"
+#include "widgets/choice_list.h"
+#include "widgets/dialog_bench.h"
+#include "widgets/screen_save.h"
 
 namespace kvt {
 namespace {

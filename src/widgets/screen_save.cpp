@@ -1,8 +1,8 @@
-#include "core/screen_save.h"
+#include "widgets/screen_save.h"
 
 #include "console/screen.h"
 #include "console/windows.h"
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 

@@ -1,11 +1,11 @@
-#include "core/choice_list.h"
+#include "widgets/choice_list.h"
 
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/wait_key.h"
-#include "core/dialog_window.h"
-#include "core/system.h"
 #include "platform/control_codes.h"
+#include "system/system.h"
+#include "widgets/dialog_window.h"
 
 namespace kvt {
 

@@ -1,13 +1,13 @@
-#include "core/status_line.h"
+#include "widgets/status_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/dialog_bench.h"
 #include "core/terminal_loop.h"
 #include "serial/line_settings.h"
+#include "widgets/dialog_bench.h"
 
 namespace kvt {
 namespace {

@@ -5,13 +5,6 @@
 #pragma once
 
 #include "console/console_state.h"
-#include "core/core_state.h"
-#include "core/dialog_state.h"
-#include "core/line_coding_state.h"
-#include "core/menu_state.h"
-#include "core/startup_settings.h"
-#include "core/status_line_state.h"
-#include "core/terminal_options.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_services.h"
 #include "host/keyboard/keyboard_bios.h"
@@ -21,6 +14,11 @@
 #include "platform/platform_state.h"
 #include "script/script_state.h"
 #include "serial/serial_state.h"
+#include "system/core_state.h"
+#include "system/line_coding_state.h"
+#include "system/menu_state.h"
+#include "system/startup_settings.h"
+#include "system/terminal_options.h"
 #include "tools/backlog_state.h"
 #include "tools/backlog_viewer_state.h"
 #include "tools/editor_state.h"
@@ -28,6 +26,8 @@
 #include "transfer/log_capture_state.h"
 #include "transfer/send_file_state.h"
 #include "transfer/transfer_state.h"
+#include "widgets/dialog_state.h"
+#include "widgets/status_line_state.h"
 
 namespace kvt::host {
 class Uart;

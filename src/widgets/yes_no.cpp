@@ -1,9 +1,9 @@
-#include "core/yes_no.h"
+#include "widgets/yes_no.h"
 
 #include "console/beep.h"
-#include "core/choice_list.h"
-#include "core/screen_save.h"
-#include "core/system.h"
+#include "system/system.h"
+#include "widgets/choice_list.h"
+#include "widgets/screen_save.h"
 
 namespace kvt {
 

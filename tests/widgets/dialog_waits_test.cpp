@@ -8,12 +8,12 @@
 
 #include "console/line_input.h"
 #include "console/wait_key.h"
-#include "core/choice_list.h"
-#include "core/dialog_bench.h"
-#include "core/screen_save.h"
-#include "core/yes_no.h"
 #include "serial/line_questions.h"
 #include "serial/settings_dialog.h"
+#include "widgets/choice_list.h"
+#include "widgets/dialog_bench.h"
+#include "widgets/screen_save.h"
+#include "widgets/yes_no.h"
 
 namespace kvt {
 namespace {

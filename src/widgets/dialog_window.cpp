@@ -1,8 +1,8 @@
-#include "core/dialog_window.h"
+#include "widgets/dialog_window.h"
 
 #include "console/screen.h"
 #include "console/terminal_output.h"
-#include "core/system.h"
+#include "system/system.h"
 
 namespace kvt {
 

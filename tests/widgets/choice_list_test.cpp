@@ -1,12 +1,12 @@
-#include "core/choice_list.h"
+#include "widgets/choice_list.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 
-#include "core/dialog_bench.h"
-#include "core/dialog_window.h"
-#include "core/yes_no.h"
+#include "widgets/dialog_bench.h"
+#include "widgets/dialog_window.h"
+#include "widgets/yes_no.h"
 
 namespace kvt {
 namespace {

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/dialog_state.h"
+#include "widgets/dialog_state.h"
 
 namespace kvt {
 

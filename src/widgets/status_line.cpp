@@ -1,4 +1,4 @@
-#include "core/status_line.h"
+#include "widgets/status_line.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/system.h"
 #include "host/lines/line.h"
 #include "host/uart/uart.h"
 #include "serial/line_settings.h"
+#include "system/system.h"
 
 namespace kvt {
 

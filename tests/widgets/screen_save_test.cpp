@@ -1,12 +1,12 @@
-#include "core/screen_save.h"
+#include "widgets/screen_save.h"
 
 #include <gtest/gtest.h>
 
 #include "console/screen.h"
 #include "console/windows.h"
-#include "core/dialog_bench.h"
-#include "core/dialog_window.h"
-#include "core/yes_no.h"
+#include "widgets/dialog_bench.h"
+#include "widgets/dialog_window.h"
+#include "widgets/yes_no.h"
 
 namespace kvt {
 namespace {

@@ -25,7 +25,7 @@
 #pragma once
 
 #include "console/wait_key.h"
-#include "core/choice_list.h"
-#include "core/dialog_window.h"
-#include "core/screen_save.h"
-#include "core/yes_no.h"
+#include "widgets/choice_list.h"
+#include "widgets/dialog_window.h"
+#include "widgets/screen_save.h"
+#include "widgets/yes_no.h"

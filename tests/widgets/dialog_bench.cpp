@@ -1,4 +1,4 @@
-#include "core/dialog_bench.h"
+#include "widgets/dialog_bench.h"
 
 #include "console/terminal_output.h"
 #include "serial/driver_setup.h"

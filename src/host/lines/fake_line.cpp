@@ -1,6 +1,7 @@
 #include "host/lines/fake_line.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kvt::host {
 
@@ -28,7 +29,7 @@ std::string FakeLine::SentText() const {
 }
 
 std::size_t FakeLine::Read(std::span<std::uint8_t> buffer) {
-  if (closed_) return 0;
+  if (closed_ || released_) return 0;
   Nanos now = clock_.Peek();
   std::size_t n = 0;
   while (n < buffer.size() && !arrivals_.empty() && arrivals_.front().at <= now) {
@@ -39,7 +40,7 @@ std::size_t FakeLine::Read(std::span<std::uint8_t> buffer) {
 }
 
 std::size_t FakeLine::Write(std::span<const std::uint8_t> data) {
-  if (closed_) return 0;
+  if (closed_ || released_) return 0;
   std::size_t n = std::min(data.size(), write_room_);
   if (write_room_ != std::numeric_limits<std::size_t>::max()) write_room_ -= n;
   Nanos now = clock_.Peek();
@@ -69,8 +70,26 @@ void FakeLine::SetBreak(bool on) {
   events_.push_back(e);
 }
 
+void FakeLine::Release() {
+  released_ = !closed_;
+  ++releases_;
+  events_.push_back(Event{clock_.Peek(), Event::Kind::kRelease, format_});
+}
+
+bool FakeLine::Reacquire() {
+  ++reacquires_;
+  Event e{clock_.Peek(), Event::Kind::kReacquire, format_};
+  released_ = false;
+  if (!reacquire_failure_.empty()) {
+    Close(std::exchange(reacquire_failure_, std::string()));
+  }
+  e.on = !closed_;
+  events_.push_back(e);
+  return !closed_;
+}
+
 Nanos FakeLine::WakeAt() const {
-  if (closed_ || arrivals_.empty()) return kNoDeadline;
+  if (closed_ || released_ || arrivals_.empty()) return kNoDeadline;
   return arrivals_.front().at;
 }
 

@@ -1,8 +1,9 @@
 // A scripted line for tests: the outside world as a test wants it. Bytes
 // arrive at chosen times of the fake clock, the test sets CTS and the other
 // modem lines, and everything the system does to the line is recorded: the
-// bytes sent with their times, the formats, DTR and RTS, and the break.
-// It can pose as a line with a wire (paced by the UART) or without one.
+// bytes sent with their times, the formats, DTR and RTS, the break, and
+// the line given up and taken back around a child program. It can pose as
+// a line with a wire (paced by the UART) or without one.
 #pragma once
 
 #include <cstdint>
@@ -26,13 +27,13 @@ class FakeLine final : public Line {
     std::uint8_t byte;
   };
   struct Event {
-    enum class Kind { kFormat, kModemControl, kBreak };
+    enum class Kind { kFormat, kModemControl, kBreak, kRelease, kReacquire };
     Nanos at;
     Kind kind;
     LineFormat format;  // kFormat
     bool dtr = false;   // kModemControl
     bool rts = false;
-    bool on = false;  // kBreak
+    bool on = false;  // kBreak; kReacquire: it succeeded
   };
 
   FakeLine(FakeClock& clock, bool has_wire) : clock_(clock), wire_(has_wire) {}
@@ -49,6 +50,8 @@ class FakeLine final : public Line {
     closed_ = true;
     closed_reason_ = std::move(reason);
   }
+  // The next Reacquire fails, and the line is closed for the reason given.
+  void FailReacquire(std::string reason) { reacquire_failure_ = std::move(reason); }
   // Poses as a pty nobody holds open on its other side.
   void SetPeerAbsent(bool absent) { peer_absent_ = absent; }
   void SetDetail(std::string detail) { detail_ = std::move(detail); }
@@ -62,6 +65,8 @@ class FakeLine final : public Line {
   bool dtr() const { return dtr_; }
   bool rts() const { return rts_; }
   bool break_on() const { return break_; }
+  int releases() const { return releases_; }
+  int reacquires() const { return reacquires_; }
   void ClearRecord() {
     sent_.clear();
     events_.clear();
@@ -74,6 +79,11 @@ class FakeLine final : public Line {
   bool Closed() const override { return closed_; }
   std::string ClosedReason() const override { return closed_ ? closed_reason_ : std::string(); }
   bool PeerAbsent() const override { return peer_absent_; }
+  // Poses as a device kvt opened by its path: while released it reads
+  // nothing (arrivals wait) and takes no writes.
+  void Release() override;
+  bool Reacquire() override;
+  bool Released() const override { return released_; }
   void SetFormat(const LineFormat& format) override;
   void SetModemControl(bool dtr, bool rts) override;
   ModemStatus GetModemStatus() override { return status_; }
@@ -96,6 +106,10 @@ class FakeLine final : public Line {
   bool closed_ = false;
   std::string closed_reason_;
   bool peer_absent_ = false;
+  bool released_ = false;
+  int releases_ = 0;
+  int reacquires_ = 0;
+  std::string reacquire_failure_;  // empty: the next Reacquire succeeds
   std::string detail_;
   std::vector<SentByte> sent_;
   std::vector<Event> events_;

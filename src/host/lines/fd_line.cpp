@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "host/lines/transient_error.h"
 
@@ -17,7 +18,7 @@ FdLine::FdLine(UniqueFd fd, std::string name, const std::string& slave_path)
       ahead_(std::make_unique<ReadAhead>(fd_.get(), slave_path)) {}
 
 std::size_t FdLine::Read(std::span<std::uint8_t> buffer) {
-  if (closed_ || buffer.empty()) return 0;
+  if (!Reading() || buffer.empty()) return 0;
   const std::size_t n = ahead_->Take(buffer);
   if (n > 0) return n;
   // End of file, EIO from a pty whose other side closed, a reset
@@ -27,12 +28,12 @@ std::size_t FdLine::Read(std::span<std::uint8_t> buffer) {
 }
 
 Nanos FdLine::WakeAt() const {
-  return !closed_ && ahead_->Pending() ? 0 : kNoDeadline;
+  return Reading() && ahead_->Pending() ? 0 : kNoDeadline;
 }
 
 std::size_t FdLine::Write(std::span<const std::uint8_t> data) {
   if (closed_) return data.size();
-  if (data.empty()) return 0;
+  if (!ahead_ || data.empty()) return 0;
   ssize_t n = WriteSome(data.data(), data.size());
   if (n >= 0) return static_cast<std::size_t>(n);
   if (TransientError(errno)) return 0;
@@ -41,7 +42,7 @@ std::size_t FdLine::Write(std::span<const std::uint8_t> data) {
 }
 
 std::size_t FdLine::Untaken() const {
-  if (closed_ || PeerAbsent()) return 0;
+  if (!Reading() || PeerAbsent()) return 0;
   int queued = 0;
   // A pty's own queue is empty as soon as a byte is written: the byte waits
   // in its slave's input, which a descriptor of the slave can count.
@@ -61,6 +62,7 @@ ssize_t FdLine::WriteSome(const std::uint8_t* data, std::size_t size) {
 
 std::string FdLine::ClosedReason() const {
   if (!closed_) return {};
+  if (!close_text_.empty()) return close_text_;
   return close_error_ != 0 ? std::string(std::strerror(close_error_)) : EndedReason();
 }
 
@@ -69,6 +71,24 @@ void FdLine::MarkClosed(int error) {
   closed_ = true;
   close_error_ = error;
   OnClosed();
+}
+
+void FdLine::MarkClosed(std::string reason) {
+  if (closed_) return;
+  close_text_ = std::move(reason);
+  MarkClosed(0);
+}
+
+UniqueFd FdLine::Suspend() {
+  // The thread reads fd_ until it is joined here; only then may the
+  // descriptor close, or its number be reused under a read in flight.
+  ahead_.reset();
+  return std::move(fd_);
+}
+
+void FdLine::Resume(UniqueFd fd) {
+  fd_ = std::move(fd);
+  ahead_ = std::make_unique<ReadAhead>(fd_.get());
 }
 
 }  // namespace kvt::host

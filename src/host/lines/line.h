@@ -68,6 +68,23 @@ class Line {
   // waits for them: a pty drops what its slave has not read when it closes.
   virtual std::size_t Untaken() const { return 0; }
 
+  // Gives the line up for another program while a child runs: a device
+  // kvt opened by its path is closed, so the child may open it. Lines kvt
+  // made itself (a pty, a command, a connection, a loopback) have nobody
+  // else to hand over to and keep running. While released the line reads
+  // nothing, takes no writes, has no descriptor to wait on and is not
+  // Closed(); what is set on it (format, modem control, break) is kept
+  // for Reacquire.
+  virtual void Release() {}
+  // Takes the released line back with the checks of the first open, and
+  // puts back the format, modem control and break last set. Returns true
+  // when the line carries bytes again (at once for a line that was not
+  // released); false when it cannot, and the line is Closed() from then
+  // on with ClosedReason() saying why.
+  virtual bool Reacquire() { return true; }
+  // Between Release and Reacquire of a line that gave itself up.
+  virtual bool Released() const { return false; }
+
   virtual void SetFormat(const LineFormat& format) = 0;
   virtual void SetModemControl(bool dtr, bool rts) = 0;
   // Lines without modem lines report CTS, DSR and DCD on.

@@ -32,6 +32,10 @@ class LinePorts final : public PortOpener {
   // A second call gives the UART of the first again.
   Uart* OpenPort(int com_port) override;
   const std::string& error() const override { return error_; }
+  void ReleaseLine() override {
+    if (uart_) uart_->ReleaseLine();
+  }
+  bool ReacquireLine() override { return uart_ ? uart_->ReacquireLine() : true; }
 
   Line* line() { return line_.get(); }
   Uart* uart() { return uart_.get(); }

@@ -16,6 +16,15 @@ class PortOpener {
   // UART, or nullptr with error() naming the line and the reason.
   virtual Uart* OpenPort(int com_port) = 0;
   virtual const std::string& error() const = 0;
+  // While a child program runs, its line is given to the child: a device
+  // kvt opened by its path is closed for another program to open, and
+  // opened again afterwards (Uart::ReleaseLine, Uart::ReacquireLine). The
+  // UART stays, so the driver installs and programs the same one again.
+  // Nothing happens before a port is open; ReacquireLine then returns true.
+  // False when the line cannot be taken back: it is closed from then on,
+  // its ClosedReason saying why.
+  virtual void ReleaseLine() = 0;
+  virtual bool ReacquireLine() = 0;
 };
 
 }  // namespace kvt::host

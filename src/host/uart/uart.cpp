@@ -239,7 +239,7 @@ void Uart::Timed(Nanos now) {
 }
 
 void Uart::TakeFromLine(Nanos now) {
-  if (line_.Closed()) return;
+  if (line_.Closed() || line_.Released()) return;
   bool was_empty = input_.empty();
   // An empty buffer starts again at its beginning, so a stream that the
   // system keeps up with stays in the same few cache lines.
@@ -283,7 +283,7 @@ void Uart::FinishOutput() {
   std::size_t last_left = 0;
   for (;;) {
     FlushToLine();
-    if (line_.Closed()) return;
+    if (line_.Closed() || line_.Released()) return;
     const std::size_t left = output_.size() + line_.Untaken();
     const Nanos now = clock.Now();
     if (left != last_left) {
@@ -306,6 +306,36 @@ void Uart::FinishOutput() {
   }
 }
 
+void Uart::ReleaseLine() {
+  if (line_.Released()) return;
+  // The byte in the holding register is on its way out on the wire.
+  if (wire_ && thr_full_ && !output_.full()) {
+    output_.Push(thr_);
+    thr_full_ = false;
+    ThrBecameEmpty();
+  }
+  FlushToLine();
+  line_.Release();
+  if (!line_.Released()) return;
+  output_.Clear();
+  input_.Clear();
+  rx_head_ = 0;
+  rx_count_ = 0;
+  conditions_ &= ~kReceivedData;
+  if (thr_full_) {
+    thr_full_ = false;
+    ThrBecameEmpty();
+  }
+  UpdateInterrupt();
+}
+
+bool Uart::ReacquireLine() {
+  const bool carried = line_.Reacquire();
+  RefreshModemStatus();
+  UpdateInterrupt();
+  return carried;
+}
+
 void Uart::ReceivePollWire() {
   Advance(machine_.clock().Now());  // wire timing needs the exact time
   UpdateInterrupt();
@@ -315,7 +345,7 @@ void Uart::AddWaits(WaitSet& set) {
   // Bytes the receiver could take now, for a system that is receiving.
   if (!wire_ && receive_polled_ && rx_count_ == 0 && !input_.empty()) set.WakeAt(0);
   receive_polled_ = false;
-  bool open = !line_.Closed();
+  bool open = !line_.Closed() && !line_.Released();
   // What waits for a line with a descriptor is written before the sleep: a
   // wait that only the line's room would end costs a turn of its own.
   if (open && !output_.empty() && line_.WaitFd() >= 0) {

@@ -20,7 +20,8 @@
 //    host output buffer has room.
 // The modem status comes from the line at each device poll, not at each read
 // of the register. A line that has closed goes quiet: nothing arrives, and
-// what is sent is dropped.
+// what is sent is dropped. So does a line given up while a child program
+// runs, until it is taken back.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,21 @@ class Uart final : public UartCore, public PortDevice, public Device {
   void Poll(Nanos now) override;
   void AddWaits(WaitSet& set) override;
   void Timed(Nanos now) override;
+
+  // Gives the line up for a child program (Line::Release). Bytes written
+  // before (the holding register's too) go to the line as far as it takes
+  // them now. When the line did give itself up, the rest are dropped with
+  // what was received and not yet read, so nothing from before the child
+  // reaches either side after it. Until ReacquireLine what is written goes
+  // nowhere, the holding register empties as usual, nothing arrives and the
+  // line is not waited on. A line that keeps running (a pty, a command)
+  // keeps its bytes too.
+  void ReleaseLine();
+  // Line::Reacquire: true when the line carries bytes again. The registers
+  // stay as programmed; the modem status is read from the line at once, so
+  // the driver programmed right after finds CTS as it is, not as the
+  // released line reported it.
+  bool ReacquireLine();
 
   Line& line() { return line_; }
   bool HasWire() const { return wire_; }

@@ -4,7 +4,8 @@ namespace kvt::host {
 
 void UartCore::FlushToLine() {
   unflushed_ = 0;
-  if (line_.Closed()) {
+  // Nobody takes them: a closed line, or one given up to a child program.
+  if (line_.Closed() || line_.Released()) {
     output_.Clear();
   } else {
     while (!output_.empty()) {

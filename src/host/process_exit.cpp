@@ -2,6 +2,9 @@
 
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,8 +27,22 @@ struct HeldDevice {
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
               "the signal handlers read the table");
 
+// The running child: group 0 while there is none. The owner tells a forked
+// process's inherited copy from the runner's own, as with the devices.
+struct HeldChild {
+  std::atomic<pid_t> group{0};
+  std::atomic<pid_t> owner{0};
+  std::atomic<int> terminal_fd{-1};
+};
+
+// How long a child's group has to end on its hang-up before it is killed,
+// in steps of kEndStep.
+constexpr int kEndSteps = 100;
+constexpr long kEndStepNanos = 10'000'000;
+
 struct ExitRecord {
   HeldDevice held[kMaxHeld];
+  HeldChild child;
   struct sigaction previous[kExitSignalCount] = {};
   bool handlers_installed = false;
 };
@@ -45,8 +62,24 @@ bool IsFault(int signal_number) {
          signal_number == SIGILL;
 }
 
+// Whether the leader of the group has ended, waiting up to kEndSteps
+// steps; it is left to be reaped.
+bool LeaderEnds(pid_t leader) {
+  for (int step = 0;; ++step) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(leader), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      return errno != EINTR;  // gone already (reaped elsewhere): nothing to wait for
+    }
+    if (info.si_pid == leader) return true;
+    if (step == kEndSteps) return false;
+    timespec pause{0, kEndStepNanos};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 void OnExitSignal(int signal_number, siginfo_t* info, void* /*context*/) {
   const int saved_errno = errno;
+  EndChildNow();
   ReleaseExclusiveDevices();
   int index = 0;
   while (index < kExitSignalCount && kExitSignals[index] != signal_number) ++index;
@@ -90,6 +123,53 @@ void ReleaseExclusiveDevices() {
     if (fd >= 0 && slot.pid.load() == self) ioctl(fd, TIOCNXCL);
   }
   errno = saved_errno;
+}
+
+void TakeForeground(int terminal_fd) {
+  const int saved_errno = errno;
+  // From the background the change would stop kvt, unless the signal is
+  // held back.
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  tcsetpgrp(terminal_fd, getpgrp());
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = saved_errno;
+}
+
+void HoldChildUntilExit(pid_t group, int terminal_fd) {
+  HeldChild& child = exit_record.child;
+  child.owner.store(getpid());
+  child.terminal_fd.store(terminal_fd);
+  child.group.store(group);  // last: a handler sees the whole record or none
+}
+
+void ForgetChild() {
+  if (exit_record.child.owner.load() == getpid()) exit_record.child.group.store(0);
+}
+
+bool EndChildNow() {
+  HeldChild& child = exit_record.child;
+  pid_t group = child.group.load();
+  if (group <= 0 || child.owner.load() != getpid()) return false;
+  // Taken once: a signal that comes while the run-time limit ends the
+  // child finds nothing more to do.
+  if (!child.group.compare_exchange_strong(group, 0)) return false;
+  const int saved_errno = errno;
+  // A shell ends on a hang-up and passes it to its jobs; other programs end
+  // on either. A stopped group is continued to take them.
+  kill(-group, SIGHUP);
+  kill(-group, SIGTERM);
+  kill(-group, SIGCONT);
+  if (!LeaderEnds(group)) {
+    kill(-group, SIGKILL);
+    LeaderEnds(group);
+  }
+  const int terminal_fd = child.terminal_fd.load();
+  if (terminal_fd >= 0) TakeForeground(terminal_fd);
+  errno = saved_errno;
+  return true;
 }
 
 void ReleaseExclusiveOnSignals() {

@@ -15,11 +15,21 @@ constexpr std::array<std::uint8_t, 6> kLeadByteTable = {0x81, 0x9F, 0xE0, 0xFC, 
 // The tail holds its length byte, up to 126 bytes and the closing CR.
 constexpr std::size_t kTailTextMax = 126;
 
+// The stand-in runs nothing and holds nothing: one serves every such DOS.
+ChildRunner& NoChildren() {
+  static NoChildRunner none;
+  return none;
+}
+
 }  // namespace
 
 PosixDos::PosixDos(Machine& machine, const std::vector<DriveMapping>& drives,
                    const std::vector<std::string>& arguments)
-    : machine_(machine), paths_(drives, codec_), searches_(codec_) {
+    : PosixDos(machine, drives, arguments, NoChildren()) {}
+
+PosixDos::PosixDos(Machine& machine, const std::vector<DriveMapping>& drives,
+                   const std::vector<std::string>& arguments, ChildRunner& children)
+    : machine_(machine), children_(children), paths_(drives, codec_), searches_(codec_) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::string joined;
   for (const std::string& argument : arguments) {
@@ -81,10 +91,6 @@ std::span<const std::uint8_t, 128> PosixDos::CommandTail() {
 
 std::span<const std::uint8_t> PosixDos::LeadByteTable() {
   return kLeadByteTable;
-}
-
-DosResult<std::uint16_t> PosixDos::Exec(DosName, std::span<const std::uint8_t>, ChildOutput&) {
-  return {.code = kDosFileNotFound};  // no child runner yet
 }
 
 void PosixDos::Wait(std::uint32_t microseconds) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/command_line.h"
+#include "host/dos/child_runner.h"
 #include "host/dos/dos_find.h"
 #include "host/dos/dos_handles.h"
 #include "host/dos/dos_paths.h"
@@ -26,6 +27,11 @@ class PosixDos final : public DosServices {
   // program's arguments, joined by one blank into the command tail (cut to
   // the 126 bytes the tail holds). A file size limit must end a write short
   // instead of ending the program, so SIGXFSZ is ignored from here on.
+  // children: what runs the programs of load-and-execute.
+  PosixDos(Machine& machine, const std::vector<DriveMapping>& drives,
+           const std::vector<std::string>& arguments, ChildRunner& children);
+  // A DOS that runs no programs (NoChildRunner), for runs that must start
+  // none: fuzz targets, benchmarks, tests of other services.
   PosixDos(Machine& machine, const std::vector<DriveMapping>& drives,
            const std::vector<std::string>& arguments);
   ~PosixDos() override;
@@ -75,8 +81,16 @@ class PosixDos final : public DosServices {
   std::uint16_t Failure(int error, bool parent_missing = false);
   // Returns the code of a call DOS itself refuses, which has no host reason.
   std::uint16_t Refused(std::uint16_t code);
+  // Fills command with the host command for a program and its tail and
+  // returns 0, or returns the DOS code and leaves command as it was.
+  std::uint16_t ExecCommand(DosName program, std::span<const std::uint8_t> tail,
+                            ChildCommand& command);
+  // A tail's text in UTF-8; a character that does not convert passes as
+  // its bytes.
+  std::string TailToHost(std::span<const std::uint8_t> tail);
 
   Machine& machine_;
+  ChildRunner& children_;
   NameCodec codec_;
   DosPaths paths_;
   DosHandles handles_;

@@ -75,7 +75,10 @@ void TerminalRenderer::Resume() {
   if (!suspended_) return;
   io_.Resume();
   suspended_ = false;
+  // The child may have resized, cleared, or shown or hidden the cursor:
+  // nothing the terminal shows is known any more.
   size_changed_ = true;
+  cursor_visible_ = -1;
   Flush();
 }
 

@@ -29,6 +29,9 @@ struct SavedTerminal {
   char reset[256] = {};
   std::size_t reset_size = 0;
   volatile sig_atomic_t armed = 0;
+  // The terminal is lent to a child program, which may leave any mode and
+  // screen behind: the ways out put the saved ones back all the same.
+  volatile sig_atomic_t lent = 0;
   struct sigaction previous[kExitSignalCount] = {};
   struct sigaction previous_stop = {};
   bool stop_handled = false;
@@ -54,10 +57,13 @@ void WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 // Async-signal-safe: writes the reset string and puts the saved mode back,
-// once.
-void RestoreSavedTerminal() {
-  if (!saved_terminal.armed) return;
+// once. With lent_too, also while the terminal is lent to a child: for the
+// ways out, once the child has been ended and the terminal's foreground
+// is kvt's again.
+void RestoreSavedTerminal(bool lent_too = false) {
+  if (!saved_terminal.armed && !(lent_too && saved_terminal.lent)) return;
   saved_terminal.armed = 0;
+  saved_terminal.lent = 0;
   int saved_errno = errno;
   WriteAll(saved_terminal.out_fd, saved_terminal.reset, saved_terminal.reset_size);
   tcsetattr(saved_terminal.in_fd, TCSADRAIN, &saved_terminal.mode);
@@ -65,8 +71,9 @@ void RestoreSavedTerminal() {
 }
 
 void OnFatalSignal(int signal_number) {
+  EndChildNow();
   ReleaseExclusiveDevices();
-  RestoreSavedTerminal();
+  RestoreSavedTerminal(true);
   // The default action ends the process as the signal would have (exit
   // status, core dump).
   RaiseWithDefaultAction(signal_number);
@@ -99,14 +106,16 @@ void BlockRedrawSignals(int how) {
 }
 
 void OnExit() {
+  EndChildNow();
   ReleaseExclusiveDevices();
-  RestoreSavedTerminal();
+  RestoreSavedTerminal(true);
 }
 
 }  // namespace
 
 void RestoreTerminalNow() {
-  RestoreSavedTerminal();
+  EndChildNow();
+  RestoreSavedTerminal(true);
 }
 
 bool TerminalSession::Start(std::string& error) {
@@ -179,8 +188,10 @@ void TerminalSession::TakeTerminal() {
 
 void TerminalSession::Stop() {
   if (!active_) return;
-  if (!suspended_) RestoreSavedTerminal();
+  EndChildNow();
+  RestoreSavedTerminal(true);
   saved_terminal.armed = 0;
+  saved_terminal.lent = 0;
   for (int i = 0; i < kExitSignalCount; ++i) {
     sigaction(kExitSignals[i], &saved_terminal.previous[i], nullptr);
   }
@@ -196,6 +207,7 @@ void TerminalSession::Stop() {
 void TerminalSession::Suspend() {
   if (!active_ || suspended_) return;
   RestoreSavedTerminal();
+  saved_terminal.lent = 1;
   // A child inherits the signal mask: it must see its own resizes and
   // continues.
   BlockRedrawSignals(SIG_UNBLOCK);
@@ -207,6 +219,7 @@ void TerminalSession::Resume() {
   // The mode given back at the end stays the one found at Start, whatever
   // the child left behind.
   BlockRedrawSignals(SIG_BLOCK);
+  saved_terminal.lent = 0;
   suspended_ = false;
   TakeTerminal();
 }

@@ -32,7 +32,8 @@ class TerminalSession final : public TerminalIo {
   // alternate screen. Returns false with a one-line reason (not a terminal,
   // another session active) and changes nothing then.
   bool Start(std::string& error);
-  // Gives the terminal back; also done by the destructor. Idempotent.
+  // Gives the terminal back, a child program that still holds it ended
+  // first; also done by the destructor. Idempotent.
   void Stop();
   bool active() const { return active_; }
 
@@ -60,9 +61,10 @@ class TerminalSession final : public TerminalIo {
 };
 
 // Gives the terminal of the active session back as the signal handlers do
-// (the reset string written, the saved mode put back), once; nothing when
-// no session holds the terminal. Async-signal-safe, for a way out that ends
-// the process from wherever it is (the run-time limit's watchdog).
+// (a running child program ended and the foreground taken back, the reset
+// string written, the saved mode put back), once; nothing when no session
+// holds the terminal. Async-signal-safe, for a way out that ends the
+// process from wherever it is (the run-time limit's watchdog).
 void RestoreTerminalNow();
 
 }  // namespace kvt::host

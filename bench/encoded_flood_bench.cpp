@@ -87,8 +87,7 @@ void BM_Utf8FloodAgainstShiftJis(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     FloodRig sjis(streams.shift_jis);
-    FloodRig utf8(streams.utf8);
-    utf8.sys.host.charset = &charset;
+    FloodRig utf8(streams.utf8, charset);
     utf8.sys.line_coding.Choose(LineEncoding::kUtf8, &charset);
     // Which goes first alternates, so neither always has the warm caches.
     for (int k = 0; k < 2; ++k) {

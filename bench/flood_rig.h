@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/terminal_loop.h"
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/plain_line.h"
 #include "host/uart/uart.h"
@@ -122,7 +123,19 @@ class NoKeys final : public host::KeyboardBios {
 };
 
 struct FloodRig {
-  explicit FloodRig(const std::vector<std::uint8_t>& stream) : line(stream) {
+  explicit FloodRig(const std::vector<std::uint8_t>& stream) : FloodRig(stream, shift_jis) {}
+  // A flood of text in an encoding of the line's own, decoded with charset.
+  FloodRig(const std::vector<std::uint8_t>& stream, const host::LineCharset& charset)
+      : line(stream),
+        sys(Host{.clock = clock,
+                 .machine = machine,
+                 .dos = dos,
+                 .video = video,
+                 .keyboard = keyboard,
+                 .status = status,
+                 .charset = charset,
+                 .port_opener = port_opener,
+                 .uart = &uart}) {
     machine.Attach(screen);
     OpenRigLine(sys);
   }
@@ -136,13 +149,11 @@ struct FloodRig {
   NoKeys keyboard;
   FloodLine line;
   host::Uart uart{machine, line, host::UartModel::k16550A, 0x3F8, 4};
+  host::GivenUartOpener port_opener{uart};
   host::PosixDos dos{machine, {}, {}};
-  System sys{Host{.clock = &clock,
-                  .machine = &machine,
-                  .dos = &dos,
-                  .video = &video,
-                  .keyboard = &keyboard,
-                  .uart = &uart}};
+  host::NoStatusDisplay status;
+  host::ShiftJisCharset shift_jis;
+  System sys;
 };
 
 // Runs the terminal loop until the whole stream has been shown. Returns

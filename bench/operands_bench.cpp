@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/absent_parts.h"
+#include "host/dos/posix_dos.h"
 #include "script/command_dispatch.h"
 #include "script/operands.h"
 #include "script/program_image.h"
@@ -22,7 +24,16 @@ struct Program {
   kvt::host::RealClock clock;
   kvt::host::Machine machine{clock};
   kvt::host::VideoMemory video;
-  kvt::System sys{kvt::Host{&clock, &machine, nullptr, &video, nullptr}};
+  kvt::host::PosixDos dos{machine, {}, {}};
+  kvt::host::AbsentParts absent;
+  kvt::System sys{kvt::Host{.clock = clock,
+                            .machine = machine,
+                            .dos = dos,
+                            .video = video,
+                            .keyboard = absent.keyboard,
+                            .status = absent.status,
+                            .charset = absent.charset,
+                            .port_opener = absent.port_opener}};
   int command = 0;
 
   Program(std::uint8_t number, const std::string& operand) {

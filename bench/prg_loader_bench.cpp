@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "platform/file_slots.h"
 #include "script/program_loader.h"
@@ -60,8 +61,15 @@ void LoadFile(benchmark::State& state, const std::string& contents, bool expect_
   kvt::host::PosixDos dos(machine, {}, {});
   kvt::host::VideoMemory video;
   NoKeys keyboard;
-  kvt::System sys(kvt::Host{
-      .clock = &clock, .machine = &machine, .dos = &dos, .video = &video, .keyboard = &keyboard});
+  kvt::host::AbsentParts absent;
+  kvt::System sys(kvt::Host{.clock = clock,
+                            .machine = machine,
+                            .dos = dos,
+                            .video = video,
+                            .keyboard = keyboard,
+                            .status = absent.status,
+                            .charset = absent.charset,
+                            .port_opener = absent.port_opener});
   sys.console.active_window = sys.console.terminal_window;
   kvt::CurrentFileName& name = sys.platform.current_file_name;
   name.name.fill(0);

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "core/terminal_loop.h"
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "host/keyboard/key_file_keyboard.h"
 #include "host/lines/open_line.h"
@@ -72,14 +73,8 @@ void LoadComputeLoop(System& sys) {
 // The host of a headless session, on a pseudo-terminal line.
 struct Session {
   Session() {
-    host::OpenResult opened = host::OpenLine("pty", {.notice = [](const std::string&) {}});
-    if (!opened.line) std::abort();
-    line = std::move(opened.line);
-    uart.emplace(machine, *line, host::UartModel::k16550A, 0x3F8, 4);
     machine.Attach(screen);
     machine.Attach(keyboard);
-    sys.host.dos = &dos;
-    sys.host.uart = &*uart;
     sys.console.active_window = sys.console.terminal_window;
     InstallUart(sys);
     ResetRings(sys);
@@ -95,10 +90,27 @@ struct Session {
   host::VideoMemory video;
   host::HeadlessScreen screen{video, glyphs};
   host::KeyFileKeyboard keyboard{{}, machine, video, glyphs};
-  std::unique_ptr<host::Line> line;
-  std::optional<host::Uart> uart;
+  std::unique_ptr<host::Line> line = OpenPty();
+  host::Uart uart{machine, *line, host::UartModel::k16550A, 0x3F8, 4};
+  host::GivenUartOpener port_opener{uart};
   host::PosixDos dos{machine, {}, {}};
-  System sys{Host{.clock = &clock, .machine = &machine, .video = &video, .keyboard = &keyboard}};
+  host::AbsentParts absent;
+  System sys{Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = video,
+                  .keyboard = keyboard,
+                  .status = absent.status,
+                  .charset = absent.charset,
+                  .port_opener = port_opener,
+                  .uart = &uart}};
+
+ private:
+  static std::unique_ptr<host::Line> OpenPty() {
+    host::OpenResult opened = host::OpenLine("pty", {.notice = [](const std::string&) {}});
+    if (!opened.line) std::abort();
+    return std::move(opened.line);
+  }
 };
 
 // Runs the program to its end with the given step; returns the commands

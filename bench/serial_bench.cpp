@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/plain_line.h"
 #include "host/uart/uart.h"
@@ -85,8 +86,19 @@ struct Rig {
   host::Machine machine{clock};
   CountingPtyLine line{pty.system};
   host::Uart uart{machine, line, host::UartModel::k16550A, 0x3F8, 4};
+  host::GivenUartOpener port_opener{uart};
   host::PosixDos dos{machine, {}, {}};
-  System sys{Host{.clock = &clock, .machine = &machine, .dos = &dos, .uart = &uart}};
+  host::VideoMemory video;
+  host::AbsentParts absent;
+  System sys{Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = video,
+                  .keyboard = absent.keyboard,
+                  .status = absent.status,
+                  .charset = absent.charset,
+                  .port_opener = port_opener,
+                  .uart = &uart}};
   Rig() { OpenRigLine(sys); }
 };
 

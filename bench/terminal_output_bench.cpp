@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "console/terminal_output.h"
+#include "host/absent_parts.h"
+#include "host/dos/posix_dos.h"
 #include "system/system.h"
 
 namespace {
@@ -139,7 +141,16 @@ void BM_TerminalOutput(benchmark::State& state) {
   kvt::host::RealClock clock;
   kvt::host::Machine machine(clock);
   kvt::host::VideoMemory video;
-  kvt::System sys(kvt::Host{&clock, &machine, nullptr, &video, nullptr});
+  kvt::host::PosixDos dos(machine, {}, {});
+  kvt::host::AbsentParts absent;
+  kvt::System sys(kvt::Host{.clock = clock,
+                            .machine = machine,
+                            .dos = dos,
+                            .video = video,
+                            .keyboard = absent.keyboard,
+                            .status = absent.status,
+                            .charset = absent.charset,
+                            .port_opener = absent.port_opener});
   sys.console.active_window = sys.console.terminal_window;
   for (auto _ : state) {
     for (std::uint8_t byte : stream) kvt::TerminalOutput(sys, byte);

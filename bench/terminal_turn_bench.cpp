@@ -29,6 +29,7 @@
 
 #include "console/terminal_output.h"
 #include "core/terminal_loop.h"
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "host/keyboard/terminal_keyboard.h"
 #include "host/lines/plain_line.h"
@@ -134,12 +135,17 @@ struct Rig {
   host::TerminalKeyboard keyboard{pty.slave, machine, table, bell};
   EndlessLine line;
   host::Uart uart{machine, line, host::UartModel::k16550A, 0x3F8, 4};
+  host::GivenUartOpener port_opener{uart};
   host::PosixDos dos{machine, {}, {}};
-  System sys{Host{.clock = &clock,
-                  .machine = &machine,
-                  .dos = &dos,
-                  .video = &video,
-                  .keyboard = &keyboard,
+  host::AbsentParts absent;
+  System sys{Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = video,
+                  .keyboard = keyboard,
+                  .status = absent.status,
+                  .charset = absent.charset,
+                  .port_opener = port_opener,
                   .uart = &uart}};
 };
 

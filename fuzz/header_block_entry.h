@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "system/system.h"
 #include "transfer/header_block.h"
@@ -91,7 +92,15 @@ inline const char* RunHeaderBlockInput(const std::uint8_t* data, std::size_t siz
   host::Machine machine(clock);
   host::PosixDos dos(machine, {}, {});
   host::VideoMemory video;
-  System sys(Host{.clock = &clock, .machine = &machine, .dos = &dos, .video = &video});
+  host::AbsentParts absent;
+  System sys(Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = video,
+                  .keyboard = absent.keyboard,
+                  .status = absent.status,
+                  .charset = absent.charset,
+                  .port_opener = absent.port_opener});
   sys.console.active_window = sys.console.terminal_window;
 
   TransferState& t = sys.transfer;

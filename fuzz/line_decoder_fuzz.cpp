@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/line_decoder.h"
 #include "host/video/cp932_table.h"
 #include "host/video/line_charset.h"
+#include "serial/line_decoder.h"
 
 namespace {
 

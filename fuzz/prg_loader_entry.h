@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "platform/file_slots.h"
 #include "script/command_table.h"
@@ -97,8 +98,15 @@ inline const char* RunPrgLoaderInput(const std::uint8_t* data, std::size_t size,
   host::PosixDos dos(machine, {}, {});
   host::VideoMemory video;
   NoKeys keyboard;
-  System sys(Host{
-      .clock = &clock, .machine = &machine, .dos = &dos, .video = &video, .keyboard = &keyboard});
+  host::AbsentParts absent;
+  System sys(Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = video,
+                  .keyboard = keyboard,
+                  .status = absent.status,
+                  .charset = absent.charset,
+                  .port_opener = absent.port_opener});
   sys.console.active_window = sys.console.terminal_window;
 
   bool ran_check = false;

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/fake_line.h"
 #include "host/uart/uart.h"
@@ -112,11 +113,16 @@ inline const char* RunReceiveLoopInput(const std::uint8_t* data, std::size_t siz
     FuzzKeys keys;
     FuzzSender sender{line, keys, data + 2, size - 2,
                       data[1] % 2 == 0 ? 0 : std::size_t{data[1]} / 2 + 1};
-    System sys{Host{.clock = &clock,
-                    .machine = &machine,
-                    .dos = &dos,
-                    .video = &video,
-                    .keyboard = &keys,
+    host::GivenUartOpener port_opener{uart};
+    host::AbsentParts absent;
+    System sys{Host{.clock = clock,
+                    .machine = machine,
+                    .dos = dos,
+                    .video = video,
+                    .keyboard = keys,
+                    .status = absent.status,
+                    .charset = absent.charset,
+                    .port_opener = port_opener,
                     .uart = &uart}};
     machine.Attach(sender);
     InstallUart(sys);

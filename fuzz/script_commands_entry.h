@@ -38,6 +38,7 @@
 #include "core/terminal_loop.h"
 #include "fuzz/script_invariants.h"
 #include "fuzz/script_program_writer.h"
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/fake_line.h"
 #include "host/uart/uart.h"
@@ -244,11 +245,16 @@ inline const char* RunScriptCommandsInput(const std::uint8_t* data, std::size_t 
   host::VideoMemory video;
   FuzzKeyboard keys;
   TimeGuard guard;
-  System sys(Host{.clock = &clock,
-                  .machine = &machine,
-                  .dos = &dos,
-                  .video = &video,
-                  .keyboard = &keys,
+  host::GivenUartOpener port_opener(uart);
+  host::AbsentParts absent;
+  System sys(Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = video,
+                  .keyboard = keys,
+                  .status = absent.status,
+                  .charset = absent.charset,
+                  .port_opener = port_opener,
                   .uart = &uart});
   InstallUart(sys);
   ResetRings(sys);

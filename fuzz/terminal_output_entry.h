@@ -14,6 +14,7 @@
 #include "console/screen.h"
 #include "console/terminal_output.h"
 #include "console/windows.h"
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "system/system.h"
 
@@ -56,7 +57,15 @@ inline const char* RunTerminalOutputInput(const std::uint8_t* data, std::size_t 
   host::Machine machine(clock);
   host::PosixDos dos(machine, {}, {});
   GuardedVideo guarded;
-  System sys(Host{&clock, &machine, &dos, &guarded.video, nullptr});
+  host::AbsentParts absent;
+  System sys(Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = guarded.video,
+                  .keyboard = absent.keyboard,
+                  .status = absent.status,
+                  .charset = absent.charset,
+                  .port_opener = absent.port_opener});
   ConsoleState& con = sys.console;
 
   std::size_t at = 0;

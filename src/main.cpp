@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "console/console_text_sink.h"
 #include "core/startup.h"
 #include "core/startup_program.h"
 #include "core/terminal_loop.h"
@@ -169,20 +168,46 @@ int Run(const host::CommandLine& cl) {
     keys = std::move(parsed.script);
   }
 
+  // The host parts, every one built here before the system. None of them
+  // touches the user's terminal: that is taken only when the session
+  // starts, after the command line's checks below.
   const LineEncoding encoding = LineEncodingOf(cl.encoding);
   host::LinePorts ports(machine, cl.com1, cl.com2, cl.uart, CommandLocaleOf(encoding));
   const host::LineCharset charset(table, encoding != LineEncoding::kShiftJis,
                                   encoding == LineEncoding::kEucJp);
-  System sys(Host{.clock = &clock,
-                  .machine = &machine,
-                  .video = &video,
-                  .port_opener = &ports,
-                  .charset = &charset});
-  sys.line_coding.Choose(encoding, &charset);
+  host::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
+  std::unique_ptr<host::Renderer> renderer;
+  if (cl.headless) {
+    renderer = std::make_unique<host::HeadlessScreen>(video, glyphs);
+  } else {
+    renderer = std::make_unique<host::TerminalRenderer>(video, glyphs, session, clock);
+  }
+  // Keys from the start of the run: a key wait at start-up takes the next
+  // key of the file, as a user's key would.
+  std::optional<host::KeyFileKeyboard> key_file;
+  std::optional<host::TerminalKeyboard> terminal_keyboard;
+  if (cl.headless) {
+    key_file.emplace(std::move(keys), machine, video, glyphs);
+  } else {
+    terminal_keyboard.emplace(session.in_fd(), machine, table, *renderer);
+  }
+  host::KeyboardBios& keyboard =
+      key_file ? static_cast<host::KeyboardBios&>(*key_file) : *terminal_keyboard;
+  host::Device& keyboard_device =
+      key_file ? static_cast<host::Device&>(*key_file) : *terminal_keyboard;
+  // Child runner: the runner of child programs is built here, from the
+  // session, the renderer, the keyboard and the machine, and given to DOS.
   host::PosixDos dos(machine, cl.drives, cl.arguments);
-  sys.host.dos = &dos;
-  ConsoleTextSink text_sink(sys);
-  sys.platform.text_sink = &text_sink;
+
+  System sys(Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = video,
+                  .keyboard = keyboard,
+                  .status = *renderer,
+                  .charset = charset,
+                  .port_opener = ports});
+  sys.line_coding.Choose(encoding, &charset);
   sys.terminal.key_codes =
       cl.key_codes == host::KeyCodeChoice::kVt ? KeyCodes::kVt : KeyCodes::kDos;
 
@@ -210,37 +235,17 @@ int Run(const host::CommandLine& cl) {
       return kExitUsage;
   }
 
-  host::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
-  std::unique_ptr<host::Renderer> renderer;
-  if (cl.headless) {
-    renderer = std::make_unique<host::HeadlessScreen>(video, glyphs);
-  } else {
+  if (!cl.headless) {
     std::string error;
     if (!session.Start(error)) {
       std::fprintf(stderr, "kvt: %s\n", error.c_str());
       return kExitFailure;
     }
-    renderer = std::make_unique<host::TerminalRenderer>(video, glyphs, session, clock);
   }
   machine.Attach(*renderer);
-  sys.host.status = renderer.get();
   host::Speaker speaker(*renderer);
   speaker.Map(machine.ports());
-
-  // Keys from the start of the run: a key wait at start-up takes the next
-  // key of the file, as a user's key would.
-  std::unique_ptr<host::TerminalKeyboard> terminal_keyboard;
-  std::optional<host::KeyFileKeyboard> key_file;
-  if (cl.headless) {
-    key_file.emplace(std::move(keys), machine, video, glyphs);
-    machine.Attach(*key_file);
-    sys.host.keyboard = &*key_file;
-  } else {
-    terminal_keyboard =
-        std::make_unique<host::TerminalKeyboard>(session.in_fd(), machine, table, *renderer);
-    machine.Attach(*terminal_keyboard);
-    sys.host.keyboard = terminal_keyboard.get();
-  }
+  machine.Attach(keyboard_device);
 
   // The end of the run, however it comes: the last screen drawn and
   // dumped, the user's terminal given back.

@@ -46,7 +46,7 @@ void BeepTone::Timed(host::Nanos now) {
 
 void Beep(System& sys) {
   if (sys.startup.beep_off) return;
-  host::Machine& machine = *sys.host.machine;
+  host::Machine& machine = sys.host.machine;
   const std::uint16_t divisor = static_cast<std::uint16_t>(kTimerInputHz / kToneHz);
   // The two divisor bytes must reach the latch as one pair.
   machine.DisableInterrupts();

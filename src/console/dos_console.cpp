@@ -13,11 +13,11 @@ std::uint8_t DosReadKeyNoEcho(System& sys) {
     con.dos_pending_scan = 0;
     return scan;
   }
-  std::uint16_t key = sys.host.keyboard->ReadKey();
+  std::uint16_t key = sys.host.keyboard.ReadKey();
   // A character without a Shift-JIS code is no key a DOS program knows.
   while (key == host::KeyboardBios::kForeignKey) {
     Beep(sys);
-    key = sys.host.keyboard->ReadKey();
+    key = sys.host.keyboard.ReadKey();
   }
   const std::uint8_t scan = static_cast<std::uint8_t>(key >> 8);
   const std::uint8_t ch = static_cast<std::uint8_t>(key & 0xFF);

@@ -96,14 +96,14 @@ constexpr std::array<LineKeyBytes, 256> kVtKeyTable = MakeVtKeyTable();
 
 // The trail of a double-byte character, or nothing when none comes in time.
 std::optional<std::uint8_t> WaitForTrail(System& sys) {
-  host::KeyboardBios& keyboard = *sys.host.keyboard;
-  host::Clock& clock = *sys.host.clock;
+  host::KeyboardBios& keyboard = sys.host.keyboard;
+  host::Clock& clock = sys.host.clock;
   const host::Nanos deadline = clock.Now() + kTrailWait;
   for (;;) {
     if (keyboard.PeekKey()) return static_cast<std::uint8_t>(keyboard.ReadKey() & 0xFF);
     const host::Nanos now = clock.Now();
     if (now >= deadline) return std::nullopt;
-    sys.host.machine->WaitUntil(std::min(now + kTrailPollInterval, deadline));
+    sys.host.machine.WaitUntil(std::min(now + kTrailPollInterval, deadline));
   }
 }
 
@@ -114,7 +114,7 @@ namespace {
 // RawKey once a key waits: kept apart so that the question asked every turn
 // of the terminal loop costs no more than the question.
 [[gnu::noinline]] std::uint16_t TakeKey(System& sys) {
-  const std::uint16_t key = sys.host.keyboard->ReadKey();
+  const std::uint16_t key = sys.host.keyboard.ReadKey();
   const std::uint8_t scan = static_cast<std::uint8_t>(key >> 8);
   const std::uint8_t ch = static_cast<std::uint8_t>(key & 0xFF);
   if (key == 0) return 0;
@@ -130,7 +130,7 @@ namespace {
 
 std::uint16_t RawKey(System& sys) {
   // The terminal loop asks every turn; mostly nothing is there.
-  if (!sys.host.keyboard->KeyWaiting()) return 0;
+  if (!sys.host.keyboard.KeyWaiting()) return 0;
   return TakeKey(sys);
 }
 
@@ -163,7 +163,7 @@ std::uint8_t ReadKey(System& sys) {
     return pending;
   }
   // Most calls, once a turn of the terminal loop, find nothing.
-  if (!sys.host.keyboard->KeyWaiting()) return 0;
+  if (!sys.host.keyboard.KeyWaiting()) return 0;
   const std::uint16_t raw = TakeKey(sys);
   // A character without a Shift-JIS code: nothing here can take it.
   if (raw == host::KeyboardBios::kForeignKey) {
@@ -175,14 +175,14 @@ std::uint8_t ReadKey(System& sys) {
 
 TerminalKey ReadTerminalKey(System& sys, KeyCodes codes) {
   ConsoleState& con = sys.console;
-  if (con.pending_key_byte != 0 || !sys.host.keyboard->KeyWaiting()) {
+  if (con.pending_key_byte != 0 || !sys.host.keyboard.KeyWaiting()) {
     return TerminalKey{.key = ReadKey(sys), .second = 0, .line = {}};
   }
   con.hot_key_alone = false;
   const std::uint16_t raw = TakeKey(sys);
   if (raw == host::KeyboardBios::kForeignKey) {
     return TerminalKey{
-        .key = 0, .second = 0, .line = {}, .foreign = sys.host.keyboard->ForeignCharacter()};
+        .key = 0, .second = 0, .line = {}, .foreign = sys.host.keyboard.ForeignCharacter()};
   }
   const std::uint8_t high = static_cast<std::uint8_t>(raw >> 8);
   if (codes == KeyCodes::kVt && high != 0 && (raw & 0xFF) == 0 && kVtKeyTable[high].count != 0) {

@@ -386,7 +386,7 @@ void Editor::BlockCursor(bool on) {
   if (!set_.highlight || !echo_) return;
   const std::uint8_t attr = ColourAttribute(sys_, on ? set_.highlight_colour : set_.normal_colour);
   const int cells = index_ + 1 < length_ && Lead(buf()[index_]) ? 2 : 1;
-  host::VideoMemory& video = *sys_.host.video;
+  host::VideoMemory& video = sys_.host.video;
   for (int i = 0; i < cells; ++i) {
     const int column = st_.start_column + index_ + i;
     video.Put(st_.start_row, column, host::Cell{video.At(st_.start_row, column).ch, attr});

@@ -15,7 +15,7 @@ constexpr int kTabWidth = 8;
 // Character 0 in the columns first..last of the row; each cell keeps its
 // attribute.
 void BlankColumns(System& sys, int row, int first, int last) {
-  host::VideoMemory& video = *sys.host.video;
+  host::VideoMemory& video = sys.host.video;
   for (int column = first; column <= last; ++column) {
     host::Cell cell = video.At(row, column);
     cell.ch = 0;

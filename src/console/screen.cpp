@@ -25,7 +25,7 @@ ScreenCursor GetCursor(System& sys) {
 
 void FillRect(System& sys, int top, int bottom, int left, int right, FillMode mode,
               std::uint8_t value) {
-  host::VideoMemory& video = *sys.host.video;
+  host::VideoMemory& video = sys.host.video;
   top = std::max(top, 0);
   left = std::max(left, 0);
   bottom = std::min(bottom, kScreenRows - 1);
@@ -48,13 +48,13 @@ void FillRect(System& sys, int top, int bottom, int left, int right, FillMode mo
 
 void ScrollWindowUp(System& sys) {
   const WindowRect& w = sys.console.active_window;
-  sys.host.video->ScrollUp(1, kScrolledAttribute, w.top, w.left, w.bottom, w.right);
+  sys.host.video.ScrollUp(1, kScrolledAttribute, w.top, w.left, w.bottom, w.right);
   SetCursor(sys, w.bottom, w.left);
 }
 
 void ScrollWindowDown(System& sys) {
   const WindowRect& w = sys.console.active_window;
-  sys.host.video->ScrollDown(1, kScrolledAttribute, w.top, w.left, w.bottom, w.right);
+  sys.host.video.ScrollDown(1, kScrolledAttribute, w.top, w.left, w.bottom, w.right);
   SetCursor(sys, w.top, w.left);
 }
 
@@ -66,7 +66,7 @@ void ClearWindow(System& sys) {
 }
 
 CellKind CellClass(System& sys, int row, int column) {
-  host::VideoMemory& video = *sys.host.video;
+  host::VideoMemory& video = sys.host.video;
   const host::CursorPosition saved = video.GetCursorPosition();
   column = ClampColumn(column);
   // The row as the video BIOS reads it back, cell by cell, terminated so
@@ -90,7 +90,7 @@ CellKind CellClass(System& sys, int row, int column) {
 
 std::uint8_t CellAttribute(System& sys) {
   const ScreenCursor c = sys.console.cursor;
-  return sys.host.video->At(c.row, c.column).attr;
+  return sys.host.video.At(c.row, c.column).attr;
 }
 
 void PutRaw(System& sys, std::uint8_t byte) {
@@ -100,12 +100,12 @@ void PutRaw(System& sys, std::uint8_t byte) {
 }
 
 void ShowCursor(System& sys) {
-  sys.host.video->SetCursorShape(kCursorShapeStart, kCursorShapeEnd);
+  sys.host.video.SetCursorShape(kCursorShapeStart, kCursorShapeEnd);
   sys.console.cursor_hidden = false;
 }
 
 void HideCursor(System& sys) {
-  sys.host.video->SetCursorShape(kCursorOff, 0);
+  sys.host.video.SetCursorShape(kCursorOff, 0);
   sys.console.cursor_hidden = true;
 }
 

@@ -77,11 +77,11 @@ inline void SetCursor(System& sys, int row, int column) {
   column = column < 0 ? 0 : (column >= kScreenColumns ? kScreenColumns - 1 : column);
   sys.console.cursor =
       ScreenCursor{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)};
-  sys.host.video->SetCursorPosition(row, column);
+  sys.host.video.SetCursorPosition(row, column);
 }
 
 inline void WriteCell(System& sys, int row, int column, std::uint8_t ch, std::uint8_t attribute) {
-  sys.host.video->Put(row, column, host::Cell{ch, attribute});
+  sys.host.video.Put(row, column, host::Cell{ch, attribute});
 }
 
 }  // namespace kvt

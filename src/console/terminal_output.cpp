@@ -93,7 +93,7 @@ bool WritePlain(System& sys, std::uint8_t byte) {
     WriteSingle(sys, byte);
     return true;
   }
-  host::VideoMemory& video = *sys.host.video;
+  host::VideoMemory& video = sys.host.video;
   const ScreenCursor at = con.cursor;
   video.Put(at.row, at.column, host::Cell{byte, con.current_attribute});
   con.cursor.column = static_cast<std::uint8_t>(at.column + 1);

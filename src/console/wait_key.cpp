@@ -9,7 +9,7 @@ std::uint8_t WaitKey(System& sys) {
   for (;;) {
     const std::uint8_t key = ReadKey(sys);
     if (key != 0) return key;
-    sys.host.machine->Idle();
+    sys.host.machine.Idle();
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console_text_sink.h"
+#include "console/screen.h"
 #include "console/terminal_output.h"
 #include "host/uart/uart.h"
 #include "platform/file_errors.h"
@@ -87,17 +87,19 @@ void HelpScreen(System& sys) {
   RestoreScreen(sys);
 }
 
+void ShowErrorListing(System& sys, const ErrorListing& listing) {
+  for (int i = 0; i < listing.count; ++i) {
+    SetCursor(sys, listing.row + i, listing.column);
+    PrintString(sys, listing.texts[i]);
+  }
+  if (listing.listed) SetCursor(sys, listing.row + listing.count, listing.column);
+}
+
 void FileErrorScreen(System& sys) {
   SaveScreen(sys);
   SetWindow(sys, kFullScreenShape, 22, " File operation error  ESC = end", 70);
   MessageWindow(sys);
-  // The texts go through the console's sink; one stands in while the
-  // system has none connected.
-  ConsoleTextSink local(sys);
-  TextSink* const connected = sys.platform.text_sink;
-  if (connected == nullptr) sys.platform.text_sink = &local;
-  DosError(sys, 2, 2);
-  sys.platform.text_sink = connected;
+  ShowErrorListing(sys, DosError(sys, 2, 2));
   WaitForKey(sys, kEsc);
   RestoreScreen(sys);
 }

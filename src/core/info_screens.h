@@ -7,8 +7,12 @@
 namespace kvt {
 
 struct System;
+struct ErrorListing;
 
 void HelpScreen(System& sys);
 void FileErrorScreen(System& sys);
+// Prints what DosError listed through the console, each text at its row
+// and column, the cursor left as the listing says.
+void ShowErrorListing(System& sys, const ErrorListing& listing);
 
 }  // namespace kvt

@@ -1,6 +1,6 @@
 #include "core/option_prompts.h"
 
-#include "core/shutdown.h"
+#include "session/shutdown.h"
 #include "system/system.h"
 #include "widgets/dialogs.h"
 

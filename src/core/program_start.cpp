@@ -4,13 +4,13 @@
 
 #include "console/terminal_output.h"
 #include "platform/file_slots.h"
-#include "script/handler_contract.h"
 #include "script/program_loader.h"
 #include "script/program_options.h"
 #include "system/system.h"
 #include "tools/file_name_prompt.h"
 #include "transfer/transfer_messages.h"
 #include "widgets/dialog_window.h"
+#include "widgets/saved_colour.h"
 #include "widgets/screen_save.h"
 
 namespace kvt {

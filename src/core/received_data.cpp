@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "console/terminal_output.h"
-#include "core/line_decoder.h"
 #include "platform/control_codes.h"
 #include "platform/strings.h"
 #include "script/interpreter.h"
+#include "serial/line_decoder.h"
 #include "serial/uart_driver.h"
 #include "system/system.h"
 #include "tools/backlog.h"
@@ -84,12 +84,12 @@ class ReceivedScreen final : public DecodedText {
     Show(trail);
   }
   void Foreign(char32_t c) override {
-    const int width = sys_.host.charset->Width(c);
+    const int width = sys_.host.charset.Width(c);
     if (width != 1 && width != 2) {
       Invalid();
       return;
     }
-    host::VideoMemory& video = *sys_.host.video;
+    host::VideoMemory& video = sys_.host.video;
     video.BeginForeign(c);
     if (width == 1) {
       Show(host::VideoMemory::kNarrowStandIn);
@@ -155,7 +155,7 @@ namespace {
 // and the screen.
 template <bool kKeepBacklog>
 [[gnu::always_inline]] inline void TakeReceived(System& sys, std::uint8_t b) {
-  sys.host.machine->MarkProgress();
+  sys.host.machine.MarkProgress();
   sys.platform.idle_stopwatch.state = kStopwatchIdle;
   PassOn<kKeepBacklog>(sys, b);
 }
@@ -173,7 +173,7 @@ void NothingReceived(System& sys) {
 template <bool kKeepBacklog>
 [[gnu::noinline]] bool DrainTrail(System& sys) {
   TerminalOptions& t = sys.terminal;
-  host::Machine& machine = *sys.host.machine;
+  host::Machine& machine = sys.host.machine;
   t.drain_polls = 0;
   // Set at the first empty poll: a trail that is there at once, as in a
   // flood, costs no look at the clock.
@@ -185,7 +185,7 @@ template <bool kKeepBacklog>
       TakeReceived<kKeepBacklog>(sys, *got);
       return true;
     }
-    const host::Nanos now = sys.host.clock->Now();
+    const host::Nanos now = sys.host.clock.Now();
     if (deadline == host::kNoDeadline) deadline = now + kTrailWait;
     if (now >= deadline) break;
     machine.WaitUntil(std::min(now + kTrailPollInterval, deadline));
@@ -203,7 +203,7 @@ template <bool kKeepBacklog>
     NothingReceived(sys);
     return false;
   }
-  sys.host.machine->MarkProgress();
+  sys.host.machine.MarkProgress();
   sys.platform.idle_stopwatch.state = kStopwatchIdle;
   PassOnDecoded(sys, *got);
   return true;

@@ -138,11 +138,9 @@ bool Startup(System& sys) {
   ReadStartupFile(sys, 2, parser);
 
   // The driver for the chosen port, on the line of that port.
-  if (sys.host.port_opener != nullptr) {
-    host::Uart* uart = sys.host.port_opener->OpenPort(sys.startup.com_port <= 1 ? 1 : 2);
-    if (uart == nullptr) return false;
-    sys.host.uart = uart;
-  }
+  host::Uart* uart = sys.host.port_opener.OpenPort(sys.startup.com_port <= 1 ? 1 : 2);
+  if (uart == nullptr) return false;
+  sys.host.uart = uart;
   InstallUart(sys);
   ResetRings(sys);
   ResetFlowState(sys);

@@ -12,7 +12,7 @@ inline constexpr const char* kBanner =
     "KVT900ZX Communication Terminal Version R1.02b (2001/04/01)";
 
 // Returns false only when the chosen port's line could not be opened
-// (sys.host.port_opener->error() says why); nothing of the driver is
+// (sys.host.port_opener.error() says why); nothing of the driver is
 // installed then, and the caller ends the program.
 bool Startup(System& sys);
 

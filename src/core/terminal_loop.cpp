@@ -11,6 +11,7 @@
 #include "script/program_loader.h"
 #include "script/wait_turn.h"
 #include "serial/line_text.h"
+#include "serial/send_key.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
 #include "system/system.h"
@@ -38,28 +39,11 @@ bool ProgramStep(System& sys) {
   return ran;
 }
 
-// BS over a double-byte character: the remote side deletes a character by
-// the cells it takes, so one more BS goes out when the cell left of the
-// cursor is the second half of a pair.
-void ExtraBackspace(System& sys) {
-  const ScreenCursor before = sys.console.cursor;
-  TerminalOutput(sys, kBs);
-  const ScreenCursor after = sys.console.cursor;
-  // At the left margin the BS did not move; there is no character to the
-  // left to look at, and moving right again would shift the cursor.
-  if (after.row == before.row && after.column == before.column) return;
-  const CellKind kind = CellClass(sys, after.row, after.column);
-  TerminalOutput(sys, kCursorRight);
-  if (kind != CellKind::kSecondHalf) return;
-  SendByte(sys, kBs);
-  if (sys.terminal.local_echo == 1) TerminalOutput(sys, kBs);
-}
-
 // Whether a key waits for the turn: most turns find none, and say so here
 // as ReadKey would, without the call.
 bool KeyWaits(System& sys) {
   ConsoleState& con = sys.console;
-  if (con.pending_key_byte != 0 || sys.host.keyboard->KeyWaiting()) return true;
+  if (con.pending_key_byte != 0 || sys.host.keyboard.KeyWaiting()) return true;
   con.hot_key_alone = false;
   return false;
 }
@@ -88,22 +72,6 @@ void SendForeignKey(System& sys, char32_t c) {
     SendUtf8Character(sys, c);
   }
 }
-
-}  // namespace
-
-void SendKey(System& sys, std::uint8_t k) {
-  const TerminalOptions& t = sys.terminal;
-  if (t.key_send_off == 0) {
-    if (t.kanji_bs_double == 1 && k == kBs) ExtraBackspace(sys);
-    SendTextByte(sys, k);
-  }
-  if (t.local_echo == 1) {
-    TerminalOutput(sys, k);
-    if (k == kCr) TerminalOutput(sys, kLf);
-  }
-}
-
-namespace {
 
 // The turn of a waiting key, kept out of the turn itself so that a turn
 // without a key costs no more than the question. The open line editor
@@ -164,7 +132,7 @@ bool TerminalTurn(System& sys) {
 }
 
 void TerminalLoop(System& sys) {
-  host::Machine& machine = *sys.host.machine;
+  host::Machine& machine = sys.host.machine;
   while (!sys.core.shutdown_done) {
     if (TerminalTurn(sys)) {
       machine.MarkProgress();

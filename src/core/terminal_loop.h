@@ -4,8 +4,6 @@
 // it.
 #pragma once
 
-#include <cstdint>
-
 namespace kvt {
 
 struct System;
@@ -18,10 +16,5 @@ bool TerminalTurn(System& sys);
 // Runs turns until the session has been shut down; the machine sleeps
 // after a turn that found nothing.
 void TerminalLoop(System& sys);
-
-// Sends a typed byte under the terminal options: on the line unless
-// key_send_off, a BS over a double-byte character twice with
-// kanji_bs_double, and on the screen too with local_echo (CR then as CR LF).
-void SendKey(System& sys, std::uint8_t k);
 
 }  // namespace kvt

@@ -5,7 +5,7 @@
 namespace kvt {
 
 CommandTailResult ReadCommandTail(System& sys, std::span<std::uint8_t> destination, int maximum) {
-  std::span<const std::uint8_t, 128> tail = sys.host.dos->CommandTail();
+  std::span<const std::uint8_t, 128> tail = sys.host.dos.CommandTail();
   CommandTailResult out;
   if (tail[0] == 0) return out;
   out.result = 2;

@@ -59,25 +59,16 @@ int RecordFileResult(System& sys, std::uint16_t dos_code) {
   return 1;
 }
 
-void DosError(System& sys, int row, int column) {
+ErrorListing DosError(System& sys, int row, int column) {
   auto& flags = sys.platform.file_error_flags;
-  TextSink* sink = sys.platform.text_sink;
-  int at = row - 1;
-  bool listed = false;
+  ErrorListing listing{.row = row - 1, .column = column - 1};
   for (int i = 1; i < kErrorFlagCount; ++i) {
-    if (flags[i] == 0) continue;
-    listed = true;
-    if (sink == nullptr) continue;
-    sink->SetCursor(at, column - 1);
-    sink->PrintString(ErrorText(i));
-    ++at;
+    if (flags[i] != 0) listing.texts[listing.count++] = ErrorText(i);
   }
-  if (listed && sink != nullptr) sink->SetCursor(at, column - 1);
-  if (!listed && sink != nullptr) {
-    sink->SetCursor(row - 1, column - 1);
-    sink->PrintString(ErrorText(0));
-  }
-  flags[0] = listed ? 1 : 0;
+  listing.listed = listing.count != 0;
+  if (!listing.listed) listing.texts[listing.count++] = ErrorText(0);
+  flags[0] = listing.listed ? 1 : 0;
+  return listing;
 }
 
 }  // namespace kvt

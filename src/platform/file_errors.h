@@ -1,10 +1,12 @@
 // The file error flags that every file operation leaves behind, the mapping
-// from DOS error codes to their indexes, and DosError, which lists the set
+// from DOS error codes to their indexes, and DosError, which gives the set
 // flags in words.
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+#include "platform/platform_state.h"
 
 namespace kvt {
 
@@ -24,9 +26,23 @@ const std::uint8_t* ErrorText(int index);
 // other code sets its flag. Returns 0 for success, 1 for failure.
 int RecordFileResult(System& sys, std::uint16_t dos_code);
 
-// Lists the set flags through the text sink, one per row from the given
-// position (row and column count from 1), or "no error" when none is set.
-// Sets the summary flag 0 to 1 when something was listed, else to 0.
-void DosError(System& sys, int row, int column);
+// What DosError lists, for its caller to show: the texts one a row from
+// (row, column), both counted from 0 here.
+struct ErrorListing {
+  std::array<const std::uint8_t*, kErrorFlagCount> texts{};
+  int count = 0;
+  int row = 0;
+  int column = 0;
+  // True when flags were listed: the cursor then goes to the row under
+  // the last text, at the column. After "no error" it stays where the
+  // text left it.
+  bool listed = false;
+};
+
+// The texts of the set flags, from the given position (row and column
+// count from 1), or "no error" when none is set. Sets the summary flag 0
+// to 1 when something was listed, else to 0; leaves the other flags as
+// they are.
+ErrorListing DosError(System& sys, int row, int column);
 
 }  // namespace kvt

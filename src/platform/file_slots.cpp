@@ -22,7 +22,7 @@ bool ValidSlot(int slot) {
 }
 
 host::DosServices& Dos(System& sys) {
-  return *sys.host.dos;
+  return sys.host.dos;
 }
 
 }  // namespace

@@ -37,16 +37,6 @@ struct IdleStopwatch {
   std::uint16_t limit = 35;
 };
 
-// Receives the text of DosError; the console connects it to PrintString.
-class TextSink {
- public:
-  virtual ~TextSink() = default;
-  // Row and column count from 0.
-  virtual void SetCursor(int row, int column) = 0;
-  // Prints a zero-terminated text.
-  virtual void PrintString(const std::uint8_t* text) = 0;
-};
-
 struct PlatformState {
   std::array<std::uint16_t, kFileSlotCount> file_slots{};
   std::array<std::uint8_t, kErrorFlagCount> file_error_flags{};
@@ -54,7 +44,6 @@ struct PlatformState {
   SecondsTimer seconds_timer_a;  // transfers and the text uploader
   SecondsTimer seconds_timer_b;  // the script's wait and time commands
   IdleStopwatch idle_stopwatch;
-  TextSink* text_sink = nullptr;
   // The find record of the last FindFirst, which FindNext continues in.
   std::uint8_t* find_record = nullptr;
 };

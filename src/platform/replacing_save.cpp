@@ -57,7 +57,7 @@ void TakeReason(System& sys, ReplacingSave& save) {
 
 void CloseOld(System& sys, ReplacingSave& save) {
   if (save.old_file == 0) return;
-  sys.host.dos->Close(save.old_file);
+  sys.host.dos.Close(save.old_file);
   save.old_file = 0;
 }
 
@@ -81,7 +81,7 @@ bool BeginReplacingSave(System& sys, ReplacingSave& save, int slot, const std::u
   save.old_file = 0;
   save.fresh.fill(0);
   save.reason_size = 0;
-  host::DosServices& dos = *sys.host.dos;
+  host::DosServices& dos = sys.host.dos;
   const host::DosName name = NameOf(target);
 
   // The old file, opened as the in-place rewrite opened it: what refuses
@@ -121,7 +121,7 @@ bool BeginReplacingSave(System& sys, ReplacingSave& save, int slot, const std::u
 
 bool CopyOldTail(System& sys, ReplacingSave& save, std::uint32_t offset) {
   if (save.old_file == 0) return true;
-  host::DosServices& dos = *sys.host.dos;
+  host::DosServices& dos = sys.host.dos;
   const host::DosResult<std::uint32_t> at =
       dos.Seek(save.old_file, 0, static_cast<std::int32_t>(offset));
   if (!at.ok()) {

@@ -8,7 +8,7 @@
 namespace kvt {
 
 bool IsLeadByte(System& sys, std::uint8_t byte) {
-  std::span<const std::uint8_t> table = sys.host.dos->LeadByteTable();
+  std::span<const std::uint8_t> table = sys.host.dos.LeadByteTable();
   // Pairs are in ascending order, so the walk can stop at the first range
   // that begins above the byte.
   for (std::size_t i = 0; i + 1 < table.size(); i += 2) {

@@ -6,7 +6,7 @@ namespace kvt {
 namespace {
 
 std::uint8_t ReadHundredths(System& sys) {
-  return sys.host.dos->Time().hundredths;
+  return sys.host.dos.Time().hundredths;
 }
 
 // Hundredths passed from old to now, across the wrap at 100.
@@ -18,7 +18,7 @@ std::uint8_t HundredthsBetween(std::uint8_t old, std::uint8_t now) {
 }  // namespace
 
 void PollSecondsTimer(System& sys, SecondsTimer& timer) {
-  std::uint8_t seconds = sys.host.dos->TimeForSeconds().second;
+  std::uint8_t seconds = sys.host.dos.TimeForSeconds().second;
   if (seconds == timer.last_seconds) {
     timer.expired = 0;
     return;
@@ -37,7 +37,7 @@ void StartSecondsTimer(SecondsTimer& timer, std::uint8_t limit) {
 void WaitTicks(System& sys, int count) {
   for (int i = 0; i < count; ++i) {
     std::uint8_t start = ReadHundredths(sys);
-    while (ReadHundredths(sys) == start) sys.host.machine->Idle();
+    while (ReadHundredths(sys) == start) sys.host.machine.Idle();
   }
 }
 
@@ -47,7 +47,7 @@ void DelayHundredths(System& sys, std::uint8_t n) {
   // the sum and wait for ever.
   int sum = 0;
   for (;;) {
-    sys.host.machine->Idle();
+    sys.host.machine.Idle();
     std::uint8_t now = ReadHundredths(sys);
     if (now == last) continue;
     sum += HundredthsBetween(last, now);

@@ -3,6 +3,7 @@
 #include "console/screen.h"
 #include "console/terminal_output.h"
 #include "system/system.h"
+#include "widgets/saved_colour.h"
 
 namespace kvt {
 

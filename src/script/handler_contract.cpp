@@ -32,13 +32,4 @@ std::optional<TextOperand> ParseTextOperand(System& sys) {
   return TextOperand{*length};
 }
 
-SavedColour SaveColour(const System& sys) {
-  return {sys.console.current_attribute, sys.console.program_colour};
-}
-
-void RestoreColour(System& sys, SavedColour saved) {
-  sys.console.current_attribute = saved.current_attribute;
-  sys.console.program_colour = saved.program_colour;
-}
-
 }  // namespace kvt

@@ -132,12 +132,4 @@ Outcome RunText(System& sys, const TextOperand& text) {
   return StepDone();
 }
 
-// The colour in force, kept while a report prints in its own colour.
-struct SavedColour {
-  std::uint8_t current_attribute = 0;
-  std::uint8_t program_colour = 0;
-};
-SavedColour SaveColour(const System& sys);
-void RestoreColour(System& sys, SavedColour saved);
-
 }  // namespace kvt

@@ -8,6 +8,7 @@
 #include "script/received_text.h"
 #include "system/system.h"
 #include "transfer/log_capture.h"
+#include "widgets/saved_colour.h"
 
 namespace kvt {
 

@@ -9,6 +9,7 @@
 #include "script/handler_contract.h"
 #include "script/operands.h"
 #include "system/system.h"
+#include "widgets/saved_colour.h"
 
 namespace kvt {
 

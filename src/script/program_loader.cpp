@@ -17,6 +17,7 @@
 #include "script/script_messages.h"
 #include "system/system.h"
 #include "widgets/dialog_window.h"
+#include "widgets/saved_colour.h"
 #include "widgets/screen_save.h"
 
 namespace kvt {

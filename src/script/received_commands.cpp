@@ -184,7 +184,7 @@ Outcome RunRsinwm(System& sys, const RemoteLineOperand& o) {
     }
     PollSecondsTimer(sys, timer);
     if (timer.expired == 1) break;
-    sys.host.machine->Idle();
+    sys.host.machine.Idle();
   }
   line.StoreInto(WmRegister(sys, o.reg));
   return StepDone();

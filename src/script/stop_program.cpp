@@ -6,6 +6,7 @@
 #include "script/interpreter.h"
 #include "system/system.h"
 #include "widgets/dialogs.h"
+#include "widgets/saved_colour.h"
 
 namespace kvt {
 

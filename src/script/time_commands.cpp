@@ -14,6 +14,7 @@
 #include "script/script_messages.h"
 #include "script/time_arithmetic.h"
 #include "system/system.h"
+#include "widgets/saved_colour.h"
 
 namespace kvt {
 
@@ -85,8 +86,8 @@ std::optional<SettimeOperand> ParseSettime(System& sys) {
 Outcome RunSettime(System& sys, const SettimeOperand& o) {
   TimeRegister& t = TRegister(sys, o.reg);
   if (o.from_clock) {
-    const host::DosDate date = sys.host.dos->Date();
-    const host::DosTime time = sys.host.dos->Time();
+    const host::DosDate date = sys.host.dos.Date();
+    const host::DosTime time = sys.host.dos.Time();
     t = TimeRegister{.year = date.year,
                      .month = date.month,
                      .day = date.day,
@@ -240,7 +241,7 @@ Outcome RunWstime(System& sys, const WstimeOperand& o) {
 }
 
 Outcome RunWeek(System& sys, const RegisterOperand& o) {
-  MRegister(sys, o.reg) = sys.host.dos->Date().weekday;
+  MRegister(sys, o.reg) = sys.host.dos.Date().weekday;
   return StepDone();
 }
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/shutdown.h"
 #include "platform/file_slots.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
+#include "session/shutdown.h"
 #include "system/system.h"
 #include "transfer/binary_download.h"
 #include "transfer/binary_upload.h"

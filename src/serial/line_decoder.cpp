@@ -1,4 +1,4 @@
-#include "core/line_decoder.h"
+#include "serial/line_decoder.h"
 
 #include <array>
 

@@ -23,7 +23,7 @@ constexpr host::Nanos kHostLineLook = 1 * host::kMilli;
 // ones spin on safe points: the idle wait cannot sleep for less than a
 // millisecond.
 void Pause(System& sys, host::Nanos length) {
-  host::Machine& m = *sys.host.machine;
+  host::Machine& m = sys.host.machine;
   host::Nanos deadline = m.clock().Now() + length;
   if (length >= host::kMilli) {
     m.WaitUntil(deadline);
@@ -45,7 +45,7 @@ void WaitForHostLine(System& sys, const host::Uart& uart) {
     return;
   }
   if (s.host_line_stopped) return;
-  host::Machine& m = *sys.host.machine;
+  host::Machine& m = sys.host.machine;
   const host::Nanos give_up = m.clock().Now() + kHostLineStopped;
   while (uart.OutputBackedUp()) {
     const host::Nanos now = m.clock().Now();
@@ -122,7 +122,7 @@ void SendRawBytes(System& sys, std::span<const std::uint8_t> bytes) {
   TransmitRing& ring = s.transmit_ring;
   while (!bytes.empty()) {
     const std::size_t n =
-        SendsAtOnce(sys) ? sys.host.machine->PlainSend(s.vector, &UartInterrupt, bytes) : 0;
+        SendsAtOnce(sys) ? sys.host.machine.PlainSend(s.vector, &UartInterrupt, bytes) : 0;
     if (n == 0) {
       SendOne(sys, bytes.front());
       bytes = bytes.subspan(1);
@@ -139,19 +139,19 @@ void SendRawBytes(System& sys, std::span<const std::uint8_t> bytes) {
 
 void SendBreak(System& sys) {
   SerialState& s = sys.serial;
-  host::Machine& m = *sys.host.machine;
+  host::Machine& m = sys.host.machine;
   Beep(sys);
   MaskUartIrq(sys);
   std::uint8_t lcr = m.In(s.ports.line_control);
   m.Out(s.ports.line_control, static_cast<std::uint8_t>(lcr | kBreakBit));
-  sys.host.dos->Wait(kBreakMicroseconds);
+  sys.host.dos.Wait(kBreakMicroseconds);
   m.Out(s.ports.line_control, static_cast<std::uint8_t>(lcr & ~kBreakBit));
   UnmaskUartIrq(sys);
 }
 
 void CutLine(System& sys) {
   MaskUartIrq(sys);
-  sys.host.machine->Out(sys.serial.ports.modem_control, 0);
+  sys.host.machine.Out(sys.serial.ports.modem_control, 0);
   WaitTicks(sys, kCutTicks);
   ResetRings(sys);
   ResetFlowState(sys);

@@ -31,7 +31,7 @@ std::uint16_t Next(std::uint16_t i, std::uint16_t size) {
 }
 
 host::Machine& M(System& sys) {
-  return *sys.host.machine;
+  return sys.host.machine;
 }
 
 // The handler's receive part: keep the byte if there is room, and ask the
@@ -138,8 +138,8 @@ void InstallUart(System& sys) {
   };
   s.vector = com1 ? 0x0C : 0x0B;
   s.irq_mask_bit = com1 ? 0x10 : 0x08;
-  s.saved_vector = sys.host.dos->GetVector(s.vector);
-  sys.host.dos->SetVector(s.vector, host::InterruptVector{&UartInterrupt, &sys, &UartReceivedRun});
+  s.saved_vector = sys.host.dos.GetVector(s.vector);
+  sys.host.dos.SetVector(s.vector, host::InterruptVector{&UartInterrupt, &sys, &UartReceivedRun});
 }
 
 void ReleaseUart(System& sys) {
@@ -147,7 +147,7 @@ void ReleaseUart(System& sys) {
   MaskUartIrq(sys);
   M(sys).Out(s.ports.modem_control, 0);
   M(sys).Out(s.ports.interrupt_enable, kIerOff);
-  sys.host.dos->SetVector(s.vector, s.saved_vector);
+  sys.host.dos.SetVector(s.vector, s.saved_vector);
 }
 
 void MaskUartIrq(System& sys) {

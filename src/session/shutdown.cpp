@@ -1,4 +1,4 @@
-#include "core/shutdown.h"
+#include "session/shutdown.h"
 
 #include <algorithm>
 #include <string_view>
@@ -27,7 +27,7 @@ const std::uint8_t* Text(const char* s) {
 bool TransmitterDrained(System& sys) {
   const SerialState& s = sys.serial;
   if (s.transmit_ring.count != 0) return false;
-  return (sys.host.machine->In(s.ports.line_status) & kLsrTransmitterEmpty) != 0;
+  return (sys.host.machine.In(s.ports.line_status) & kLsrTransmitterEmpty) != 0;
 }
 
 // Sends what is still queued before the port is given back, so the peer
@@ -37,17 +37,17 @@ bool TransmitterDrained(System& sys) {
 // the bytes (held by the peer, gone) ends the wait after about two
 // seconds; a stalled transmitter ends it at once.
 void DrainTransmitter(System& sys) {
-  std::uint8_t last = sys.host.dos->Time().hundredths;
+  std::uint8_t last = sys.host.dos.Time().hundredths;
   int waited = 0;
   while (!TransmitterDrained(sys) && !sys.serial.transmit_stalled && waited <= kDrainHundredths) {
     KickTransmitter(sys);
     const bool received = ReadReceived(sys).has_value();
     if (received) {
-      sys.host.machine->MarkProgress();
+      sys.host.machine.MarkProgress();
     } else {
-      sys.host.machine->Idle();
+      sys.host.machine.Idle();
     }
-    const std::uint8_t now = sys.host.dos->Time().hundredths;
+    const std::uint8_t now = sys.host.dos.Time().hundredths;
     waited += now >= last ? now - last : 100 - last + now;
     last = now;
   }

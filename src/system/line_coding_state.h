@@ -3,8 +3,8 @@
 // system's own, converts nothing.
 #pragma once
 
-#include "core/line_decoder.h"
 #include "platform/line_encoding.h"
+#include "serial/line_decoder.h"
 #include "serial/line_encoder.h"
 
 namespace kvt {

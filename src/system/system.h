@@ -32,27 +32,32 @@
 namespace kvt::host {
 class Uart;
 class PortOpener;
+class LineCharset;
 }  // namespace kvt::host
 
 namespace kvt {
 
+// The host parts the system runs on, all built before it and outliving it.
+// A run without one of them (a test with no status row) gives the stand-in
+// of host/absent_parts.h, so every part is always there.
 struct Host {
-  host::Clock* clock = nullptr;
-  host::Machine* machine = nullptr;
-  host::DosServices* dos = nullptr;
-  host::VideoMemory* video = nullptr;
-  host::KeyboardBios* keyboard = nullptr;
-  // The emulated UART of the chosen port: the transmit path asks it whether
-  // the line has a wire and how long a character takes, to pace senders.
-  host::Uart* uart = nullptr;
-  // Opens the chosen port's line and maps its UART when start-up installs
-  // the driver; tests that build the UART themselves leave it unset.
-  host::PortOpener* port_opener = nullptr;
+  host::Clock& clock;
+  host::Machine& machine;
+  host::DosServices& dos;
+  host::VideoMemory& video;
+  host::KeyboardBios& keyboard;
   // kvt's status line and notices outside the emulated screen.
-  host::StatusDisplay* status = nullptr;
-  // The tables decoding and encoding the line's text use; needed only when
-  // the line's encoding is not Shift-JIS.
-  const host::LineCharset* charset = nullptr;
+  host::StatusDisplay& status;
+  // The tables decoding and encoding the line's text use; a line in
+  // Shift-JIS looks nothing up in them.
+  const host::LineCharset& charset;
+  // Opens the chosen port's line and maps its UART when start-up installs
+  // the driver.
+  host::PortOpener& port_opener;
+  // The emulated UART of the chosen port, once start-up has opened it: the
+  // transmit path asks it whether the line has a wire and how long a
+  // character takes, to pace senders. Null until then.
+  host::Uart* uart = nullptr;
 };
 
 struct System {

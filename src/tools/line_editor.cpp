@@ -6,9 +6,9 @@
 #include "console/line_input.h"
 #include "console/screen.h"
 #include "console/windows.h"
-#include "core/terminal_loop.h"
 #include "platform/control_codes.h"
 #include "platform/strings.h"
+#include "serial/send_key.h"
 #include "tools/send_escapes.h"
 
 namespace kvt {

@@ -97,7 +97,7 @@ void TakeEot(System& sys, DownloadRun& run) {
   // would read as an EOT: the file ends only when nothing follows.
   run.eot_pending = true;
   run.eot_quiet_ticks = 0;
-  run.eot_hundredths = sys.host.dos->Time().hundredths;
+  run.eot_hundredths = sys.host.dos.Time().hundredths;
 }
 
 // Stores the byte in the block buffer (dropped when it is full); the
@@ -140,7 +140,7 @@ constexpr std::uint8_t kEotQuietTicks = 2;
 
 // An EOT that came alone ends the file once the line has stayed quiet.
 Turn LoneEotTurn(System& sys, DownloadRun& run) {
-  const std::uint8_t now = sys.host.dos->Time().hundredths;
+  const std::uint8_t now = sys.host.dos.Time().hundredths;
   if (now != run.eot_hundredths) {
     run.eot_hundredths = now;
     ++run.eot_quiet_ticks;
@@ -256,7 +256,7 @@ Turn StreamingTurn(System& sys, DownloadRun& run) {
 }
 
 void ReceiveLoop(System& sys, DownloadRun& run) {
-  host::Machine& machine = *sys.host.machine;
+  host::Machine& machine = sys.host.machine;
   while (run.stage == DownloadStage::kReceiving) {
     PollKey(sys, run);
     if (run.stage != DownloadStage::kReceiving) break;

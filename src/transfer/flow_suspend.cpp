@@ -63,7 +63,7 @@ void FlushReceived(System& sys) {
 void DrainAfterTransfer(System& sys) {
   TransferState& t = sys.transfer;
   SecondsTimer& timer = sys.platform.seconds_timer_a;
-  host::Machine& machine = *sys.host.machine;
+  host::Machine& machine = sys.host.machine;
   int stored = 0;
   StartSecondsTimer(timer, kDrainSeconds);
   for (;;) {

@@ -114,7 +114,7 @@ void SetFileTimeFromHeader(System& sys) {
   const TransferState& t = sys.transfer;
   // The file is dated in the host's local time as it stood at that moment.
   const std::int32_t offset =
-      sys.host.dos->UtcOffsetAtUtc(HeaderTimeToUtc(t.date_digits.data(), t.date_digit_count));
+      sys.host.dos.UtcOffsetAtUtc(HeaderTimeToUtc(t.date_digits.data(), t.date_digit_count));
   SetFileStamp(sys, kSlotTransfer,
                HeaderTimeToStamp(t.date_digits.data(), t.date_digit_count, offset));
 }
@@ -132,7 +132,7 @@ int BuildHeaderBlock(System& sys) {
                               .date = ReadLittle16(&record[Layout::kDate])};
   const std::uint32_t size = ReadLittle32(&record[Layout::kSize]);
   const std::int32_t offset =
-      sys.host.dos->UtcOffsetAtLocal(host::UnpackStamp(stamp.date, stamp.time));
+      sys.host.dos.UtcOffsetAtLocal(host::UnpackStamp(stamp.date, stamp.time));
   const OctalNumber time = StampToHeaderTime(stamp, offset);
 
   // name, zero, size, space, time without its leading zeros, zero.

@@ -22,7 +22,7 @@ bool PeerGone(System& sys, PeerWatch& watch) {
     return false;
   }
   if (!watch.seen) return false;
-  const std::uint8_t now = sys.host.dos->Time().hundredths;
+  const std::uint8_t now = sys.host.dos.Time().hundredths;
   if (watch.absent_ticks == 0 || now != watch.hundredths) {
     watch.hundredths = now;
     ++watch.absent_ticks;

@@ -19,7 +19,7 @@ KeyOutcome LookAtKeyboard(System& sys) {
   if (key == 0) return KeyOutcome::kGoOn;
   Beep(sys);
   if (key == 'S' || key == 's') {
-    while ((key = ReadKey(sys)) == 0) sys.host.machine->Idle();
+    while ((key = ReadKey(sys)) == 0) sys.host.machine.Idle();
     if (key != kEsc) return KeyOutcome::kGoOn;
   }
   if (key != kEsc) return KeyOutcome::kGoOn;

@@ -8,7 +8,6 @@
 #include "platform/control_codes.h"
 #include "platform/file_slots.h"
 #include "platform/timers.h"
-#include "script/handler_contract.h"
 #include "serial/serial_state.h"
 #include "serial/transmit.h"
 #include "serial/uart_driver.h"
@@ -16,6 +15,7 @@
 #include "transfer/send_file.h"
 #include "transfer/transfer_messages.h"
 #include "widgets/dialogs.h"
+#include "widgets/saved_colour.h"
 
 namespace kvt {
 
@@ -52,7 +52,7 @@ class UploadSink final : public ByteSink {
       for (int i = 0; i < kShowsHighSpeed; ++i) ShowReceived(sys_);
       return false;
     }
-    host::Machine& machine = *sys_.host.machine;
+    host::Machine& machine = sys_.host.machine;
     machine.WaitUntil(machine.clock().Now() + kBusyPause);
     for (int i = 0; i < kShowsNormal; ++i) ShowReceived(sys_);
     return false;
@@ -72,7 +72,7 @@ void DrawBar(System& sys, WindowShape shape, const char* text) {
 // one, or a key (which is taken) ends the watch. Beeps before and after.
 void WatchReplies(System& sys) {
   SecondsTimer& timer = sys.platform.seconds_timer_a;
-  host::Machine& machine = *sys.host.machine;
+  host::Machine& machine = sys.host.machine;
   Beep(sys);
   StartSecondsTimer(timer, kQuietSeconds);
   for (;;) {

@@ -195,7 +195,7 @@ UploadEnd OfferNextBlock(System& sys, UploadState& u) {
 }
 
 UploadEnd WaitForResponses(System& sys, UploadState& u) {
-  host::Machine& machine = *sys.host.machine;
+  host::Machine& machine = sys.host.machine;
   for (;;) {
     bool busy = false;
     UploadEnd end = UploadEnd::kRunning;

@@ -9,7 +9,7 @@ namespace kvt {
 void SaveScreen(System& sys) {
   ScreenSave& save = sys.dialog.save;
   ConsoleState& con = sys.console;
-  host::VideoMemory& video = *sys.host.video;
+  host::VideoMemory& video = sys.host.video;
   // Cell by cell through the video BIOS; the hardware cursor is put back on
   // the remembered one afterwards.
   for (int row = 0; row < kSavedRows; ++row) {
@@ -40,7 +40,7 @@ void SaveScreen(System& sys) {
 void RestoreScreen(System& sys) {
   const ScreenSave& save = sys.dialog.save;
   ConsoleState& con = sys.console;
-  host::VideoMemory& video = *sys.host.video;
+  host::VideoMemory& video = sys.host.video;
   for (int row = 0; row < kSavedRows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
       const SavedCell cell = save.cells[row][column];

@@ -187,9 +187,7 @@ static_assert(StatusLineState::kTextSize >= kMaxStatusLineColumns * 4 + 4);
 
 // The columns the display gives the status line, within the bounds.
 int StatusColumns(const System& sys) {
-  const int columns =
-      sys.host.status != nullptr ? sys.host.status->StatusColumns() : kStatusLineColumns;
-  return std::clamp(columns, kStatusLineColumns, kMaxStatusLineColumns);
+  return std::clamp(sys.host.status.StatusColumns(), kStatusLineColumns, kMaxStatusLineColumns);
 }
 
 // " NAME | SETTINGS | LOG | STATE | F1 menu", the name cut to what the rest
@@ -227,7 +225,7 @@ void ShowNotice(System& sys, LineNotice notice, std::string_view text) {
   StatusLineState& s = sys.status_line;
   if (notice == LineNotice::kNone) s.message_size = 0;
   s.notice = notice;
-  if (sys.host.status != nullptr) sys.host.status->SetNotice(text);
+  sys.host.status.SetNotice(text);
 }
 
 // A notice about the line, after the system's own notice when one stands,
@@ -279,14 +277,14 @@ LineState StateOf(const host::Line& line, bool closed) {
 }  // namespace
 
 void RefreshStatus(System& sys) {
-  if (sys.host.uart == nullptr || sys.host.machine == nullptr) return;
+  if (sys.host.uart == nullptr) return;  // no port opened yet
   StatusLineState& s = sys.status_line;
   const host::Line& line = sys.host.uart->line();
   // Settings and logs change in menus and dialogs, which a key opens, or
   // by a program, which then waits: with no key and no sleep since the
   // last look nothing but the line's own state can have changed what is
   // shown, and of that only an end is looked for here.
-  const std::uint64_t sleeps = sys.host.machine->idle_sleeps();
+  const std::uint64_t sleeps = sys.host.machine.idle_sleeps();
   const bool closed_now = line.Closed();
   if (s.looked && !s.key_since_look && sleeps == s.sleeps_at_look &&
       closed_now == (s.line_state == LineState::kClosed)) {
@@ -325,7 +323,7 @@ void RefreshStatus(System& sys) {
   if (size == s.shown_size && std::memcmp(text.data(), s.shown.data(), size) == 0) return;
   std::memcpy(s.shown.data(), text.data(), size);
   s.shown_size = size;
-  if (sys.host.status != nullptr) sys.host.status->SetStatusLine({s.shown.data(), size});
+  sys.host.status.SetStatusLine({s.shown.data(), size});
 }
 
 void ShowUserNotice(System& sys, std::string_view text) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "system/system.h"
 
@@ -56,7 +57,15 @@ struct ConsoleBench {
   host::PosixDos dos{machine, {}, {}};
   host::VideoMemory video;
   FakeKeyboard keyboard{clock};
-  System sys{Host{&clock, &machine, &dos, &video, &keyboard}};
+  host::AbsentParts absent;
+  System sys{Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = video,
+                  .keyboard = keyboard,
+                  .status = absent.status,
+                  .charset = absent.charset,
+                  .port_opener = absent.port_opener}};
 
   void Feed(std::string_view bytes);
   // The characters of count cells from (row, column) as a string.

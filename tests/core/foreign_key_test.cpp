@@ -26,10 +26,7 @@ const host::LineCharset& SharedCharset() {
 }
 
 struct Rig {
-  explicit Rig(LineEncoding encoding) {
-    b.sys.host.charset = &SharedCharset();
-    b.sys.line_coding.Choose(encoding, &SharedCharset());
-  }
+  explicit Rig(LineEncoding encoding) { b.sys.line_coding.Choose(encoding, &SharedCharset()); }
   void Turns() {
     for (int i = 0; i < 5000 && TerminalTurn(b.sys); ++i) {
     }
@@ -38,7 +35,7 @@ struct Rig {
     b.machine.WaitUntil(b.clock.Now() + 50 * host::kMilli);
     return b.line.SentText();
   }
-  DialogBench b;
+  DialogBench b{testing::BenchParts{.charset = &SharedCharset()}};
 };
 
 struct Character {

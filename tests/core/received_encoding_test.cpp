@@ -27,10 +27,7 @@ const host::LineCharset& SharedCharset() {
 }
 
 struct Rig {
-  explicit Rig(LineEncoding encoding) {
-    b.sys.host.charset = &SharedCharset();
-    b.sys.line_coding.Choose(encoding, &SharedCharset());
-  }
+  explicit Rig(LineEncoding encoding) { b.sys.line_coding.Choose(encoding, &SharedCharset()); }
   // Receives the bytes and turns until they are all handled.
   void Receive(std::string_view bytes) {
     b.Receive(bytes);
@@ -45,7 +42,7 @@ struct Rig {
     return dump.substr(at, dump.find('\n', at) - at);
   }
 
-  testing::DialogBench b;
+  testing::DialogBench b{testing::BenchParts{.charset = &SharedCharset()}};
 };
 
 // 日本語 in the three encodings.

@@ -10,6 +10,7 @@
 #include "core/terminal_loop.h"
 #include "host/shift_jis_tables.h"
 #include "host/video/line_charset.h"
+#include "serial/send_key.h"
 #include "tools/twelve_line_editor.h"
 #include "widgets/dialog_bench.h"
 
@@ -22,15 +23,12 @@ const host::LineCharset& SharedCharset() {
 }
 
 struct Rig {
-  explicit Rig(LineEncoding encoding) {
-    b.sys.host.charset = &SharedCharset();
-    b.sys.line_coding.Choose(encoding, &SharedCharset());
-  }
+  explicit Rig(LineEncoding encoding) { b.sys.line_coding.Choose(encoding, &SharedCharset()); }
   std::string Sent() {
     b.machine.WaitUntil(b.clock.Now() + 10 * host::kMilli);
     return b.line.SentText();
   }
-  testing::DialogBench b;
+  testing::DialogBench b{testing::BenchParts{.charset = &SharedCharset()}};
 };
 
 // 日 and 表 (whose trail byte is a backslash) in Shift-JIS, and ｶ.

@@ -13,6 +13,7 @@
 
 #include "console/console_fixture.h"
 #include "core/startup.h"
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "host/uart/line_ports.h"
 #include "support/temp_directory.h"
@@ -41,12 +42,14 @@ class StartupRig {
              const std::string& com2 = "loopback") {
     dos.emplace(machine, std::vector<host::DriveMapping>{}, arguments);
     ports.emplace(machine, com1, com2, host::UartModel::k16550A);
-    sys.emplace(Host{.clock = &clock,
-                     .machine = &machine,
-                     .dos = &*dos,
-                     .video = &video,
-                     .keyboard = &keyboard,
-                     .port_opener = &*ports});
+    sys.emplace(Host{.clock = clock,
+                     .machine = machine,
+                     .dos = *dos,
+                     .video = video,
+                     .keyboard = keyboard,
+                     .status = status,
+                     .charset = charset,
+                     .port_opener = *ports});
     if (before_start) before_start(*sys);
     return Startup(*sys);
   }
@@ -66,6 +69,8 @@ class StartupRig {
   host::Machine machine{clock};
   host::VideoMemory video;
   FakeKeyboard keyboard{clock};
+  host::NoStatusDisplay status;
+  host::ShiftJisCharset charset;
   std::optional<host::PosixDos> dos;
   std::optional<host::LinePorts> ports;
   std::optional<System> sys;

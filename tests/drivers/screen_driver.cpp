@@ -21,7 +21,9 @@
 
 #include "console/screen.h"
 #include "console/terminal_output.h"
+#include "host/absent_parts.h"
 #include "host/clock/clock.h"
+#include "host/dos/posix_dos.h"
 #include "host/keyboard/terminal_keyboard.h"
 #include "host/machine/machine.h"
 #include "host/ports/speaker.h"
@@ -151,7 +153,16 @@ int main(int argc, char** argv) {
   machine.Attach(renderer);
   machine.Attach(keyboard);
 
-  System sys(kvt::Host{.clock = &clock, .machine = &machine, .video = &video});
+  kvt::host::PosixDos dos(machine, {}, {});
+  kvt::host::AbsentParts absent;
+  System sys(kvt::Host{.clock = clock,
+                       .machine = machine,
+                       .dos = dos,
+                       .video = video,
+                       .keyboard = keyboard,
+                       .status = absent.status,
+                       .charset = absent.charset,
+                       .port_opener = absent.port_opener});
   FillTestScreen(sys);
   renderer.Flush();
   if (ready != nullptr) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "system/system.h"
 
@@ -36,7 +37,16 @@ TEST(ReadCommandTail, CopiesTheTailWithoutBlanks) {
   host::Machine machine{clock};
   for (const Row& row : rows) {
     host::PosixDos dos(machine, {}, row.arguments);
-    System sys{Host{&clock, &machine, &dos}};
+    host::VideoMemory video;
+    host::AbsentParts absent;
+    System sys{Host{.clock = clock,
+                    .machine = machine,
+                    .dos = dos,
+                    .video = video,
+                    .keyboard = absent.keyboard,
+                    .status = absent.status,
+                    .charset = absent.charset,
+                    .port_opener = absent.port_opener}};
     // Exactly the room given, so a write beyond it shows in the sanitizer run.
     std::vector<std::uint8_t> destination(row.room, 0xEE);
     CommandTailResult r = ReadCommandTail(sys, destination, row.maximum);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "platform/file_errors.h"
 #include "support/temp_directory.h"
@@ -19,16 +20,20 @@ const std::uint8_t* U(const char* s) {
   return reinterpret_cast<const std::uint8_t*>(s);
 }
 
-// Records what DosError does: cursor moves as "@row,col" and texts as they are.
-struct RecordingSink : TextSink {
+// What DosError lists, as its caller shows it: cursor moves as "@row,col"
+// (counted from 0) and texts as they are.
+std::vector<std::string> ShownAs(const ErrorListing& listing) {
   std::vector<std::string> events;
-  void SetCursor(int row, int column) override {
-    events.push_back("@" + std::to_string(row) + "," + std::to_string(column));
+  auto place = [&](int row) {
+    events.push_back("@" + std::to_string(row) + "," + std::to_string(listing.column));
+  };
+  for (int i = 0; i < listing.count; ++i) {
+    place(listing.row + i);
+    events.emplace_back(reinterpret_cast<const char*>(listing.texts[i]));
   }
-  void PrintString(const std::uint8_t* text) override {
-    events.emplace_back(reinterpret_cast<const char*>(text));
-  }
-};
+  if (listing.listed) place(listing.row + listing.count);
+  return events;
+}
 
 std::string Padded(const std::string& text) {
   return text + std::string(21 - text.size(), ' ');
@@ -39,15 +44,19 @@ struct SlotFixture : ::testing::Test {
   host::FakeClock clock;
   host::Machine machine{clock};
   host::PosixDos dos{machine, {host::DriveMapping{'C', dir.path()}}, {}};
-  System sys{Host{&clock, &machine, &dos}};
-  RecordingSink sink;
-
-  void SetUp() override { sys.platform.text_sink = &sink; }
+  host::VideoMemory video;
+  host::AbsentParts absent;
+  System sys{Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = video,
+                  .keyboard = absent.keyboard,
+                  .status = absent.status,
+                  .charset = absent.charset,
+                  .port_opener = absent.port_opener}};
 
   std::vector<std::string> Listed(int row = 2, int column = 2) {
-    sink.events.clear();
-    DosError(sys, row, column);
-    return sink.events;
+    return ShownAs(DosError(sys, row, column));
   }
   std::vector<int> SetFlags() {
     std::vector<int> set;

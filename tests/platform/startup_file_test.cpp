@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "platform/file_errors.h"
 #include "platform/file_slots.h"
@@ -91,7 +92,16 @@ TEST(OpenStartupFileTest, OnlyADiskFileStaysOpen) {
     host::FakeClock clock;
     host::Machine machine{clock};
     host::PosixDos dos{machine, {host::DriveMapping{'C', dir.path()}}, {}};
-    System sys{Host{&clock, &machine, &dos}};
+    host::VideoMemory video;
+    host::AbsentParts absent;
+    System sys{Host{.clock = clock,
+                    .machine = machine,
+                    .dos = dos,
+                    .video = video,
+                    .keyboard = absent.keyboard,
+                    .status = absent.status,
+                    .charset = absent.charset,
+                    .port_opener = absent.port_opener}};
     const int before = OpenDescriptors();
 
     // The open returns at once, FIFO or not: a blocked open would hang here.

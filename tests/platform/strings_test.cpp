@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "system/system.h"
 
@@ -20,7 +21,16 @@ struct StringsFixture : ::testing::Test {
   host::FakeClock clock;
   host::Machine machine{clock};
   host::PosixDos dos{machine, {}, {}};
-  System sys{Host{&clock, &machine, &dos}};
+  host::VideoMemory video;
+  host::AbsentParts absent;
+  System sys{Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = video,
+                  .keyboard = absent.keyboard,
+                  .status = absent.status,
+                  .charset = absent.charset,
+                  .port_opener = absent.port_opener}};
 };
 
 TEST_F(StringsFixture, LeadBytesFollowTheDosTable) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "system/system.h"
 
@@ -22,7 +23,16 @@ struct TimedSystem {
   host::FakeClock clock;
   host::Machine machine{clock};
   host::PosixDos dos{machine, {}, {}};
-  System sys{Host{&clock, &machine, &dos}};
+  host::VideoMemory video;
+  host::AbsentParts absent;
+  System sys{Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = video,
+                  .keyboard = absent.keyboard,
+                  .status = absent.status,
+                  .charset = absent.charset,
+                  .port_opener = absent.port_opener}};
 };
 
 // Start points across a second, some just before the hundredths wrap.

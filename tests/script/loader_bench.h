@@ -71,8 +71,8 @@ class ScreenGrabber final : public host::Device {
 };
 
 struct LoaderBench : ScriptBench {
-  LoaderBench() {
-    sys.host.dos = &key_dos;
+  // The bench's DOS works in the bench's own directory.
+  LoaderBench() : ScriptBench(BenchParts{.own_directory = true}) {
     EXPECT_TRUE(machine.Attach(grabber));
   }
   ~LoaderBench() { machine.Detach(grabber); }
@@ -96,11 +96,8 @@ struct LoaderBench : ScriptBench {
 
   bool running() const { return sys.terminal.program_running == 1; }
 
-  test::TempDirectory dir;
-  WorkingDirectory cwd{dir.path()};
+  test::TempDirectory& dir = *own_dir;
   KeyConsole console{keyboard, video};
-  // DOS of the bench's own directory, made once the directory is current.
-  host::PosixDos key_dos{machine, {}, {}};
   ScreenGrabber grabber{video};
 };
 

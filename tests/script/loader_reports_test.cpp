@@ -164,7 +164,7 @@ TEST(LoaderReadErrorTest, AFailedReadBeepsAndReportsOnTheTerminal) {
   const std::uint8_t colour = b.sys.console.current_attribute;
   ASSERT_TRUE(b.Open("TEST.PRG"));
   // The handle goes away under the slot, so the first read fails.
-  ASSERT_TRUE(b.key_dos.Close(SlotHandle(b.sys, kSlotLoader)).ok());
+  ASSERT_TRUE(b.dos.Close(SlotHandle(b.sys, kSlotLoader)).ok());
   LoadStartupScript(b.sys);
   EXPECT_FALSE(b.running());
   EXPECT_EQ(b.speaker.beeps(), beeps + 1);

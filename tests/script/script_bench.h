@@ -24,6 +24,8 @@ inline std::string ReceivedString(const ReceivedText& r) {
 }
 
 struct ScriptBench : DialogBench {
+  using DialogBench::DialogBench;
+
   // Appends a command by its keyword (upper case) with its operand text;
   // declarations get their register numbers in order. Returns its index.
   int Add(std::string_view keyword, std::string_view operand = {}) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/absent_parts.h"
 #include "host/clock/clock.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/plain_line.h"
@@ -72,8 +73,19 @@ struct EchoRig {
   host::Machine machine{clock};
   EchoLine line{clock};
   host::Uart uart{machine, line, host::UartModel::k16550A, 0x3F8, 4};
+  host::GivenUartOpener port_opener{uart};
   host::PosixDos dos{machine, {}, {}};
-  System sys{Host{.clock = &clock, .machine = &machine, .dos = &dos, .uart = &uart}};
+  host::VideoMemory video;
+  host::AbsentParts absent;
+  System sys{Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = video,
+                  .keyboard = absent.keyboard,
+                  .status = absent.status,
+                  .charset = absent.charset,
+                  .port_opener = port_opener,
+                  .uart = &uart}};
 };
 
 // Twice the host's output buffer goes out and comes back whole and

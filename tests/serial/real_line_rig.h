@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/line.h"
 #include "host/uart/uart.h"
@@ -26,7 +27,15 @@ struct RealLineRig {
         line(std::move(line_in)),
         uart(machine, *line, model, 0x3F8, 4),
         dos(machine, {}, {}),
-        sys(Host{.clock = &clock, .machine = &machine, .dos = &dos, .uart = &uart}) {
+        sys(Host{.clock = clock,
+                 .machine = machine,
+                 .dos = dos,
+                 .video = video,
+                 .keyboard = absent.keyboard,
+                 .status = absent.status,
+                 .charset = absent.charset,
+                 .port_opener = port_opener,
+                 .uart = &uart}) {
     sys.startup.com_port = 1;
     StartDriver(sys);
   }
@@ -38,7 +47,10 @@ struct RealLineRig {
   host::Machine machine;
   std::unique_ptr<host::Line> line;
   host::Uart uart;
+  host::GivenUartOpener port_opener{uart};
   host::PosixDos dos;
+  host::VideoMemory video;
+  host::AbsentParts absent;
   System sys;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/fake_line.h"
 #include "host/uart/uart.h"
@@ -25,7 +26,15 @@ struct SerialRig {
       : line(clock, wire),
         uart(machine, line, model, com_port <= 1 ? 0x3F8 : 0x2F8, com_port <= 1 ? 4 : 3),
         dos(machine, {}, {}),
-        sys(Host{.clock = &clock, .machine = &machine, .dos = &dos, .uart = &uart}) {
+        sys(Host{.clock = clock,
+                 .machine = machine,
+                 .dos = dos,
+                 .video = video,
+                 .keyboard = absent.keyboard,
+                 .status = absent.status,
+                 .charset = absent.charset,
+                 .port_opener = port_opener,
+                 .uart = &uart}) {
     sys.startup.com_port = com_port;
     StartDriver(sys);
   }
@@ -56,7 +65,10 @@ struct SerialRig {
   host::Machine machine{clock};
   host::FakeLine line;
   host::Uart uart;
+  host::GivenUartOpener port_opener{uart};
   host::PosixDos dos;
+  host::VideoMemory video;
+  host::AbsentParts absent;
   System sys;
 };
 

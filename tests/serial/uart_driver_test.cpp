@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/absent_parts.h"
 #include "serial/transmit.h"
 #include "serial_fixture.h"
 
@@ -92,7 +93,16 @@ TEST(UartDriverProgram, FifoProbeAndRegisterSequence) {
     host::PosixDos dos(machine, {}, {});
     RegisterRecorder recorder(row.iir_after_probe);
     ASSERT_TRUE(machine.ports().Map(0x3F8, 0x3FF, recorder));
-    System sys(Host{.clock = &clock, .machine = &machine, .dos = &dos});
+    host::VideoMemory video;
+    host::AbsentParts absent;
+    System sys(Host{.clock = clock,
+                    .machine = machine,
+                    .dos = dos,
+                    .video = video,
+                    .keyboard = absent.keyboard,
+                    .status = absent.status,
+                    .charset = absent.charset,
+                    .port_opener = absent.port_opener});
     sys.serial.line_settings.baud_index = 9;  // 19200: divisor 6
     sys.serial.line_settings.mode = 0xFC;     // 8 bits, 2 stop, even parity
     InstallUart(sys);

@@ -1,7 +1,7 @@
 // Shutdown after a full start-up, with and without the backlog kept in its
 // file: the log files closed, the end banner, and the serial port given
 // back.
-#include "core/shutdown.h"
+#include "session/shutdown.h"
 
 #include <gtest/gtest.h>
 

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "console/console_fixture.h"
-#include "core/shutdown.h"
 #include "core/startup.h"
+#include "host/absent_parts.h"
 #include "host/uart/line_ports.h"
 #include "platform/file_slots.h"
+#include "session/shutdown.h"
 #include "support/notice_board.h"
 #include "support/temp_directory.h"
 #include "support/unique_files.h"
@@ -40,15 +41,19 @@ struct KeptBacklogRig {
   host::PosixDos posix{machine, {}, {}};
   ObservedDos dos{posix};
   host::LinePorts ports{machine, "loopback", "loopback", host::UartModel::k16550A};
+  NoticeBoard notices;
+  host::ShiftJisCharset charset;
   std::optional<System> sys;
 
   bool Start() {
-    sys.emplace(Host{.clock = &clock,
-                     .machine = &machine,
-                     .dos = &dos,
-                     .video = &video,
-                     .keyboard = &keyboard,
-                     .port_opener = &ports});
+    sys.emplace(Host{.clock = clock,
+                     .machine = machine,
+                     .dos = dos,
+                     .video = video,
+                     .keyboard = keyboard,
+                     .status = notices,
+                     .charset = charset,
+                     .port_opener = ports});
     return Startup(*sys);
   }
   std::string Row(int row) const {
@@ -156,8 +161,7 @@ TEST(BacklogShutdownTest, AFullDiskKeepsTheOldFileAndTheEndTellsWhy) {
   const std::string old = "kept from before\r\nand more\r\n";
   rig.dir.Write("zxbklog", old);
   ASSERT_TRUE(rig.Start());
-  NoticeBoard notices;
-  rig.sys->host.status = &notices;
+  const NoticeBoard& notices = rig.notices;
   StoreBytes(*rig.sys, "the session's own lines\r\n");
   rig.dos.disk_room = 20;
   Shutdown(*rig.sys);

@@ -51,9 +51,8 @@ class StatusWatch final : public host::Device {
 };
 
 struct ViewerBench : ScriptBench {
-  // DOS takes its current directory when it is made: the bench's own
-  // comes after the move into the test's directory.
-  ViewerBench() { sys.host.dos = &dir_dos; }
+  // The bench's DOS works in the bench's own directory.
+  ViewerBench() : ScriptBench(BenchParts{.own_directory = true}) {}
 
   // The bytes come from the peer and the terminal loop takes each of them
   // to the screen and the backlog.
@@ -105,9 +104,7 @@ struct ViewerBench : ScriptBench {
     BacklogViewer(sys);
   }
 
-  test::TempDirectory dir;
-  WorkingDirectory cwd{dir.path()};
-  host::PosixDos dir_dos{machine, {}, {}};
+  test::TempDirectory& dir = *own_dir;
 };
 
 // Keys as the keyboard BIOS gives them.

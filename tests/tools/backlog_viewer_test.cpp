@@ -391,11 +391,8 @@ TEST_F(BacklogViewerTest, FailedSaveBeepsTwiceAndShowsDiscontinuedForAboutASecon
 TEST_F(BacklogViewerTest, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhy) {
   b.ReceiveText("first\r\nsecond");
   b.dir.Write("BACK.TXT", "the older save\r\n");
-  ObservedDos dos(b.dir_dos);
-  dos.disk_room = 4;
-  b.sys.host.dos = &dos;
-  NoticeBoard notices;
-  b.sys.host.status = &notices;
+  b.observed.disk_room = 4;
+  const NoticeBoard& notices = b.notices;
   StatusWatch watch(b.video, "Discontinued");
   ASSERT_TRUE(b.machine.Attach(watch));
   b.keyboard.Type(kKeyF7);

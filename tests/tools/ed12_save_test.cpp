@@ -117,8 +117,7 @@ TEST(Ed12SaveTest, AFullDiskKeepsTheOldFileAndSaysWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TwelveLineRig rig;
-    ObservedDos dos(rig.dos);
-    rig.sys.host.dos = &dos;
+    ObservedDos& dos = rig.observed;
     rig.dir.Write("ED12", old);
     dos.disk_room = c.room;
     const FailedSave save = SaveThere(rig);

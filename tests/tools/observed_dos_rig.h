@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "console/console_fixture.h"
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "support/notice_board.h"
 #include "support/temp_directory.h"
@@ -16,8 +17,6 @@
 namespace kvt::testing {
 
 struct ObservedDosRig {
-  ObservedDosRig() { sys.host.status = &notices; }
-
   // True when a file operation left any error flag (1 to 10) set.
   bool AnyErrorFlag() const {
     const auto& f = sys.platform.file_error_flags;
@@ -32,8 +31,17 @@ struct ObservedDosRig {
   ObservedDos dos{posix};
   host::VideoMemory video;
   FakeKeyboard keyboard{clock};
-  System sys{Host{&clock, &machine, &dos, &video, &keyboard}};
   NoticeBoard notices;
+  host::ShiftJisCharset charset;
+  host::NoPortOpener port_opener;
+  System sys{Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = video,
+                  .keyboard = keyboard,
+                  .status = notices,
+                  .charset = charset,
+                  .port_opener = port_opener}};
 };
 
 }  // namespace kvt::testing

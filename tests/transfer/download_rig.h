@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/fake_line.h"
 #include "host/uart/uart.h"
@@ -103,11 +104,16 @@ struct DownloadRig {
   SpeakerCounter speaker;
   ScreenWatch watch{video};
   SenderPeer peer{line, clock, keys};
-  System sys{Host{.clock = &clock,
-                  .machine = &machine,
-                  .dos = &observed,
-                  .video = &video,
-                  .keyboard = &keys,
+  host::GivenUartOpener port_opener{uart};
+  host::AbsentParts absent;
+  System sys{Host{.clock = clock,
+                  .machine = machine,
+                  .dos = observed,
+                  .video = video,
+                  .keyboard = keys,
+                  .status = absent.status,
+                  .charset = absent.charset,
+                  .port_opener = port_opener,
                   .uart = &uart}};
 
   // The download with the protocol chosen as the script command chooses

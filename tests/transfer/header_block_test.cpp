@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "platform/file_slots.h"
 #include "support/scoped_zone.h"
@@ -41,7 +42,15 @@ struct HeaderBlockTest : ::testing::Test {
   host::Machine machine{clock};
   host::PosixDos dos{machine, {host::DriveMapping{'C', dir.path()}}, {}};
   host::VideoMemory video;
-  System sys{Host{.clock = &clock, .machine = &machine, .dos = &dos, .video = &video}};
+  host::AbsentParts absent;
+  System sys{Host{.clock = clock,
+                  .machine = machine,
+                  .dos = dos,
+                  .video = video,
+                  .keyboard = absent.keyboard,
+                  .status = absent.status,
+                  .charset = absent.charset,
+                  .port_opener = absent.port_opener}};
 
   // The data area of block 0 (the rest stays zero, as the fill is).
   void SetBlock(std::string_view data) {

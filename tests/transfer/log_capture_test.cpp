@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/received_data.h"
-#include "core/shutdown.h"
 #include "platform/file_slots.h"
+#include "session/shutdown.h"
 #include "transfer/transfer_rig.h"
 
 namespace kvt {

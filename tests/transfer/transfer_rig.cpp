@@ -10,16 +10,18 @@ namespace kvt::testing {
 TransferRig::TransferRig(bool wire)
     : line(clock, wire),
       uart(machine, line, host::UartModel::k16550A, 0x3F8, 4),
-      sys(Host{.clock = &clock,
-               .machine = &machine,
-               .dos = &dos,
-               .video = &video,
-               .keyboard = &keyboard,
+      sys(Host{.clock = clock,
+               .machine = machine,
+               .dos = observed,
+               .video = video,
+               .keyboard = keyboard,
+               .status = notices,
+               .charset = charset,
+               .port_opener = port_opener,
                .uart = &uart}) {
   EXPECT_TRUE(machine.ports().Map(0x42, 0x43, speaker));
   EXPECT_TRUE(machine.ports().Map(0x61, 0x61, speaker));
   EXPECT_TRUE(machine.Attach(watch));
-  sys.host.status = &notices;
   StartDriver(sys);
   sys.console.active_window = sys.console.terminal_window;
   keyboard.on_take = [this](int, std::uint16_t) { watch.Note(); };

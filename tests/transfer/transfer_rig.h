@@ -21,6 +21,7 @@
 #include "support/temp_directory.h"
 #include "support/working_directory.h"
 #include "system/system.h"
+#include "tools/observed_dos.h"
 #include "widgets/dialog_bench.h"
 
 namespace kvt::testing {
@@ -87,12 +88,17 @@ struct TransferRig {
   host::Machine machine{clock};
   host::FakeLine line;
   host::Uart uart;
+  host::GivenUartOpener port_opener{uart};
   host::PosixDos dos{machine, {}, {}};
+  // The system's DOS: the rig's, passed through, so a test can make the
+  // disk full.
+  ObservedDos observed{dos};
   host::VideoMemory video;
   ScriptedKeyboard keyboard{clock};
   SpeakerCounter speaker;
   ScreenWatch watch{video};
   NoticeBoard notices;
+  host::ShiftJisCharset charset;
   System sys;
 
   // Keys typed as a user types them: plain characters, then a BIOS key.

@@ -6,7 +6,20 @@
 
 namespace kvt::testing {
 
-DialogBench::DialogBench() {
+DialogBench::DialogBench(BenchParts given)
+    : own_dir(given.own_directory ? std::optional<test::TempDirectory>(std::in_place)
+                                  : std::optional<test::TempDirectory>()),
+      own_cwd(given.own_directory ? std::optional<WorkingDirectory>(std::in_place, own_dir->path())
+                                  : std::optional<WorkingDirectory>()),
+      sys(Host{.clock = clock,
+               .machine = machine,
+               .dos = observed,
+               .video = video,
+               .keyboard = keyboard,
+               .status = given.status != nullptr ? *given.status : notices,
+               .charset = given.charset != nullptr ? *given.charset : shift_jis,
+               .port_opener = port_opener,
+               .uart = &uart}) {
   EXPECT_TRUE(machine.ports().Map(0x42, 0x43, speaker));
   EXPECT_TRUE(machine.ports().Map(0x61, 0x61, speaker));
   StartDriver(sys);

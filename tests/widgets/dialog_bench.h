@@ -16,10 +16,15 @@
 #include <string>
 #include <string_view>
 
+#include "host/absent_parts.h"
 #include "host/dos/posix_dos.h"
 #include "host/lines/fake_line.h"
 #include "host/uart/uart.h"
+#include "support/notice_board.h"
+#include "support/temp_directory.h"
+#include "support/working_directory.h"
 #include "system/system.h"
+#include "tools/observed_dos.h"
 
 namespace kvt::testing {
 
@@ -153,24 +158,41 @@ struct ScreenSnapshot {
   std::uint8_t current_window = 0;
 };
 
+// What a test gives the bench as it is made, in place of the bench's own.
+struct BenchParts {
+  // The display of kvt's status line and notices; the bench's notice board
+  // when none is given.
+  host::StatusDisplay* status = nullptr;
+  // The line's charset; one for Shift-JIS when none is given.
+  const host::LineCharset* charset = nullptr;
+  // DOS works in a fresh directory of the bench's own, made current first.
+  bool own_directory = false;
+};
+
 struct DialogBench {
-  DialogBench();
+  DialogBench() : DialogBench(BenchParts{}) {}
+  explicit DialogBench(BenchParts given);
   ~DialogBench();
 
+  // The bench's own working directory when it was given one; made before
+  // DOS, which takes the current directory as its own when it is made.
+  std::optional<test::TempDirectory> own_dir;
+  std::optional<WorkingDirectory> own_cwd;
   host::FakeClock clock;
   host::Machine machine{clock};
   host::FakeLine line{clock, false};
   host::Uart uart{machine, line, host::UartModel::k16550A, 0x3F8, 4};
+  host::GivenUartOpener port_opener{uart};
   host::PosixDos dos{machine, {}, {}};
+  // The system's DOS: the bench's, passed through, so a test can make the
+  // disk full.
+  ObservedDos observed{dos};
   host::VideoMemory video;
   ScriptedKeyboard keyboard{clock};
   SpeakerCounter speaker;
-  System sys{Host{.clock = &clock,
-                  .machine = &machine,
-                  .dos = &dos,
-                  .video = &video,
-                  .keyboard = &keyboard,
-                  .uart = &uart}};
+  NoticeBoard notices;
+  host::ShiftJisCharset shift_jis;
+  System sys;
 
   // Text through the output engine, as received text would be shown.
   void Feed(std::string_view bytes);

@@ -48,12 +48,9 @@ constexpr const char* kDefaultSettings = "B9600-C8-S1-PNO-XN";
 
 // The system on a fake line, what it gives the display recorded.
 struct StatusBench {
-  StatusBench() {
-    b.sys.host.status = &status;
-    FormatLineSettings(b.sys);
-  }
-  DialogBench b;
+  StatusBench() { FormatLineSettings(b.sys); }
   RecordingStatus status;
+  DialogBench b{testing::BenchParts{.status = &status}};
 };
 
 struct StatusLineTest : ::testing::Test, StatusBench {

@@ -34,11 +34,14 @@ int Cp932Table::PairIndex(std::uint8_t lead, std::uint8_t trail) {
   return l * kTrails + t;
 }
 
-Cp932Table::Cp932Table() : pairs_(std::size_t{kLeads} * kTrails, 0), bmp_(0x10000, kNoCode) {
+Cp932Table::Cp932Table(Unconverted)
+    : pairs_(std::size_t{kLeads} * kTrails, 0), bmp_(0x10000, kNoCode) {
   for (char32_t c = 0; c < 0x80; ++c) bmp_[c] = static_cast<std::uint16_t>(c);
   for (char32_t c = 0xFF61; c <= 0xFF9F; ++c)
     bmp_[c] = static_cast<std::uint16_t>(c - 0xFF61 + 0xA1);
+}
 
+Cp932Table::Cp932Table() : Cp932Table(Unconverted{}) {
   iconv_t to_unicode = iconv_open("UTF-32LE", "CP932");
   iconv_t from_unicode = iconv_open("CP932", "UTF-32LE");
   ok_ =

@@ -30,6 +30,10 @@ class Cp932Table {
   // CP932, and then every look-up finds nothing beyond ASCII and half-width
   // katakana.
   Cp932Table();
+  // The table of a line that converts nothing: ASCII and half-width
+  // katakana only, as when the C library cannot convert, without asking it.
+  struct Unconverted {};
+  explicit Cp932Table(Unconverted);
 
   bool ok() const { return ok_; }
   // The character a lead and trail stand for, or 0 when the pair is not a

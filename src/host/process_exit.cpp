@@ -157,6 +157,10 @@ bool EndChildNow() {
   // child finds nothing more to do.
   if (!child.group.compare_exchange_strong(group, 0)) return false;
   const int saved_errno = errno;
+  // The foreground first, so that a way out that comes while the group
+  // ends (the watchdog) finds the terminal kvt's to set.
+  const int terminal_fd = child.terminal_fd.load();
+  if (terminal_fd >= 0) TakeForeground(terminal_fd);
   // A shell ends on a hang-up and passes it to its jobs; other programs end
   // on either. A stopped group is continued to take them.
   kill(-group, SIGHUP);
@@ -166,8 +170,6 @@ bool EndChildNow() {
     kill(-group, SIGKILL);
     LeaderEnds(group);
   }
-  const int terminal_fd = child.terminal_fd.load();
-  if (terminal_fd >= 0) TakeForeground(terminal_fd);
   errno = saved_errno;
   return true;
 }

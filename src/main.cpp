@@ -18,8 +18,10 @@
 #include "core/terminal_loop.h"
 #include "host/clock/clock.h"
 #include "host/command_line.h"
+#include "host/dos/headless_child_runner.h"
 #include "host/dos/name_codec.h"
 #include "host/dos/posix_dos.h"
+#include "host/dos/terminal_child_runner.h"
 #include "host/keyboard/key_file_keyboard.h"
 #include "host/keyboard/key_file_parser.h"
 #include "host/keyboard/terminal_keyboard.h"
@@ -195,9 +197,18 @@ int Run(const host::CommandLine& cl) {
       key_file ? static_cast<host::KeyboardBios&>(*key_file) : *terminal_keyboard;
   host::Device& keyboard_device =
       key_file ? static_cast<host::Device&>(*key_file) : *terminal_keyboard;
-  // Child runner: the runner of child programs is built here, from the
-  // session, the renderer, the keyboard and the machine, and given to DOS.
-  host::PosixDos dos(machine, cl.drives, cl.arguments);
+  // Child programs get the user's terminal, or without one a pipe into
+  // the terminal window.
+  std::optional<host::TerminalChildRunner> terminal_children;
+  std::optional<host::HeadlessChildRunner> headless_children;
+  if (cl.headless) {
+    headless_children.emplace(machine, table);
+  } else {
+    terminal_children.emplace(machine, session, *renderer, keyboard_device);
+  }
+  host::ChildRunner& children =
+      terminal_children ? static_cast<host::ChildRunner&>(*terminal_children) : *headless_children;
+  host::PosixDos dos(machine, cl.drives, cl.arguments, children);
 
   System sys(Host{.clock = clock,
                   .machine = machine,
@@ -257,6 +268,9 @@ int Run(const host::CommandLine& cl) {
   std::optional<host::RunDeadline> deadline;
   if (run_end != host::kNoDeadline) {
     deadline.emplace(run_end, [&] {
+      // A child still running ends first: it holds the terminal, or
+      // would outlive a run without one.
+      host::EndChildNow();
       finish();
       std::fflush(nullptr);
       host::ReleaseExclusiveDevices();

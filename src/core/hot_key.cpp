@@ -11,6 +11,7 @@
 #include "serial/settings_dialog.h"
 #include "system/system.h"
 #include "tools/backlog_viewer.h"
+#include "tools/dos_shell.h"
 #include "tools/line_editor.h"
 #include "tools/twelve_line_editor.h"
 #include "transfer/binary_download.h"
@@ -46,8 +47,13 @@ void ViewBacklog(System& sys) {
   RestoreScreen(sys);
 }
 
-// The actions by letter. Letters whose actions are not part of the system
-// yet are missing here: choosing them beeps.
+// The DOS menu draws over the terminal screen; it comes back after.
+void Dos(System& sys) {
+  DosMenu(sys);
+  RestoreScreen(sys);
+}
+
+// The actions by letter.
 constexpr MenuAction kActions[] = {
     {'Z', MenuScreen::kRestore, AskQuit},                // End of KVT900ZX
     {'A', MenuScreen::kRestoreFirst, TextUpload},        // Text uploading
@@ -63,6 +69,7 @@ constexpr MenuAction kActions[] = {
     {'K', MenuScreen::kRestoreFirst, TwelveLineEditor},  // 12 Line editor
     {'L', MenuScreen::kRestoreFirst, BinaryDownload},    // Binary download
     {'M', MenuScreen::kRestoreFirst, BinaryUpload},      // Binary uploading
+    {'N', MenuScreen::kRestoreFirst, Dos},               // DOS
     {'O', MenuScreen::kRestoreFirst, LineEditorItem},    // Line editor: opens or closes it
     {'P', MenuScreen::kRestoreFirst, ViewBacklog},       // Backlog
     {'Q', MenuScreen::kRestore, AskBreak},               // Send Break signal
@@ -90,11 +97,11 @@ bool PasswordTyped(System& sys) {
   Beep(sys);
   bool same = true;
   for (int i = 0; i < m.menu_password_length; ++i) {
-    std::uint8_t last_second = sys.host.dos->TimeForSeconds().second;
+    std::uint8_t last_second = sys.host.dos.TimeForSeconds().second;
     int changes = 0;
     std::uint8_t key = 0;
     while ((key = ReadKey(sys)) == 0) {
-      const std::uint8_t second = sys.host.dos->TimeForSeconds().second;
+      const std::uint8_t second = sys.host.dos.TimeForSeconds().second;
       if (second != last_second) {
         last_second = second;
         if (++changes >= 2) {
@@ -102,7 +109,7 @@ bool PasswordTyped(System& sys) {
           return false;
         }
       }
-      sys.host.machine->Idle();
+      sys.host.machine.Idle();
     }
     if (key != m.menu_password[i]) same = false;
   }

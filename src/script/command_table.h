@@ -19,6 +19,7 @@
 #include "script/received_commands.h"
 #include "script/register_commands.h"
 #include "script/screen_commands.h"
+#include "script/system_commands.h"
 #include "script/time_commands.h"
 #include "script/transfer_commands.h"
 #include "script/wait_commands.h"
@@ -367,7 +368,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Day of the week into an M register.
     {kCmdWeek, "WEEK", &kWeekHandler, kOperand},
     // Runs a DOS command.
-    {kCmdExe, "EXE", &kNotBuilt, kOperand},
+    {kCmdExe, "EXE", &kExeHandler, kOperand},
     // Resumes writing to the download file.
     {kCmdFildnon, "FILDNON", &kNotBuilt, kBare},
     // Divides.

@@ -13,6 +13,8 @@ inline constexpr int kPatternSize = 20;
 inline constexpr int kShellPathSize = 33;
 inline constexpr int kDosMenuItems = 5;
 inline constexpr int kDosMenuItemSize = 40;
+// An entry holds what its in-place edit allows, 40 characters, and its end.
+inline constexpr int kDosMenuEntrySize = kDosMenuItemSize + 1;
 
 template <std::size_t N>
 constexpr std::array<std::uint8_t, N> FixedText(const char* text) {
@@ -30,8 +32,8 @@ struct StartupSettings {
   std::array<std::uint8_t, kPatternSize> binary_pattern = FixedText<kPatternSize>("*.*");
   std::array<std::uint8_t, kShellPathSize> shell_path =
       FixedText<kShellPathSize>("C:\\COMMAND.COM");
-  std::array<std::array<std::uint8_t, kDosMenuItemSize>, kDosMenuItems> dos_menu_items = {
-      FixedText<kDosMenuItemSize>("MS-DOS")};
+  std::array<std::array<std::uint8_t, kDosMenuEntrySize>, kDosMenuItems> dos_menu_items = {
+      FixedText<kDosMenuEntrySize>("MS-DOS")};
   std::uint8_t startup_colour = '7';
   std::uint8_t start_in_line_editor = 0;
   std::uint8_t backlog_file_kept = 0;

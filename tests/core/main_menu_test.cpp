@@ -317,7 +317,7 @@ TEST_F(MainMenuTest, CrLfAsksTheSecondQuestionOverTheFirst) {
 }
 
 TEST_F(MainMenuTest, LettersWithoutAnActionBeepAndKeepTheMenu) {
-  Keys({testing::kKeyF1, 'n', 'x', '5', testing::kKeyEsc});
+  Keys({testing::kKeyF1, 't', 'x', '5', testing::kKeyEsc});
   AtKey(5, [this] { EXPECT_TRUE(MenuShown()); });
   const testing::ScreenSnapshot before = b.Snapshot();
   Turn();
@@ -325,11 +325,15 @@ TEST_F(MainMenuTest, LettersWithoutAnActionBeepAndKeepTheMenu) {
   testing::ExpectSameScreen(before, b.Snapshot());
 }
 
-TEST_F(MainMenuTest, HotKeyWithoutAnActionBeepsAndGoesBack) {
+TEST_F(MainMenuTest, FunctionKeyTenOpensTheDosMenuAndEscapeGivesTheScreenBack) {
   const testing::ScreenSnapshot before = b.Snapshot();
-  Keys({0x4400});  // F10: the DOS menu
+  Keys({0x4400, testing::kKeyEsc});  // F10: the DOS menu
+  AtKey(2, [this] {
+    EXPECT_EQ(b.Text(0, 0, 42), " DOS" + std::string(38, ' '));
+    EXPECT_EQ(b.Row(1).substr(0, 8), " MS-DOS ");
+  });
   Turn();
-  EXPECT_EQ(b.speaker.beeps(), 1);
+  EXPECT_EQ(b.speaker.beeps(), 0);
   testing::ExpectSameScreen(before, b.Snapshot());
 }
 

@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
   if (ready != nullptr) Append(ready, std::to_string(getpid()));
 
   NoOutput output;
-  const kvt::host::ChildCommand command{.path = "/bin/sh", .argv = {"sh", "-c", child}};
+  const kvt::host::ChildCommand command{
+      .path = "/bin/sh", .argv = {"sh", "-c", child}, .hold_text = {}};
   for (int n = 0; !keyboard.hung_up();) {
     const std::uint16_t key = keyboard.ReadKey();
     const char ch = static_cast<char>(key & 0xFF);

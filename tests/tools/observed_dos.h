@@ -104,8 +104,8 @@ class ObservedDos final : public host::DosServices {
   std::span<const std::uint8_t, 128> CommandTail() override { return dos_.CommandTail(); }
   std::span<const std::uint8_t> LeadByteTable() override { return dos_.LeadByteTable(); }
   host::DosResult<std::uint16_t> Exec(host::DosName program, std::span<const std::uint8_t> tail,
-                                      host::ChildOutput& output) override {
-    return dos_.Exec(program, tail, output);
+                                      host::ChildOutput& output, host::ChildHold& hold) override {
+    return dos_.Exec(program, tail, output, hold);
   }
   void Wait(std::uint32_t microseconds) override { dos_.Wait(microseconds); }
   host::InterruptVector GetVector(std::uint8_t number) override { return dos_.GetVector(number); }

@@ -19,6 +19,9 @@ namespace kvt::host {
 struct ChildCommand {
   std::string path;
   std::vector<std::string> argv;
+  // Shown on the child's terminal after it ended, before a key is waited
+  // for there, by a runner that holds (HoldsOnTerminal); empty for none.
+  std::string hold_text;
   bool operator==(const ChildCommand&) const = default;
 };
 
@@ -33,6 +36,9 @@ class ChildRunner {
   // a file that is no program the host can run, 8 when the host has no
   // memory or processes left, 4 when it has no descriptors left.
   virtual DosResult<std::uint16_t> Run(const ChildCommand& command, ChildOutput& output) = 0;
+  // True when the child runs on a terminal of its own, where Run shows the
+  // command's hold text and waits for a key before kvt's screen is back.
+  virtual bool HoldsOnTerminal() const { return false; }
 };
 
 // The runner of a run that starts no children (fuzz targets, benchmarks,

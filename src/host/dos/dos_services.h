@@ -79,6 +79,16 @@ struct DiskSpace {  // function 36h
 // Names are Shift-JIS bytes without their terminating zero.
 using DosName = std::span<const std::uint8_t>;
 
+// What is to follow a child that had kvt's terminal, on that terminal,
+// so that what the child printed stays in sight: a text (Shift-JIS) and
+// a key waited for. held tells whether the host did it; a child that had
+// no terminal of its own (or did not start) leaves both to the caller,
+// who shows them on kvt's screen.
+struct ChildHold {
+  std::span<const std::uint8_t> text;
+  bool held = false;
+};
+
 // The name create unique (5Ah) picks: "NAME.EXT" and its zero.
 inline constexpr int kUniqueNameSize = 13;
 using UniqueName = std::span<std::uint8_t, kUniqueNameSize>;
@@ -146,8 +156,10 @@ class DosServices {
   // Load and execute (4B00h) the program with the command tail (length
   // byte, text, CR); the value is the child's return code (4Dh). What the
   // child writes goes to its terminal when kvt has one, else to output.
+  // A hold with a text asks for it on the child's terminal once the child
+  // has ended, and a key, before kvt's screen comes back (see ChildHold).
   virtual DosResult<std::uint16_t> Exec(DosName program, std::span<const std::uint8_t> tail,
-                                        ChildOutput& output) = 0;
+                                        ChildOutput& output, ChildHold& hold) = 0;
   virtual void Wait(std::uint32_t microseconds) = 0;           // BIOS int 15h function 86h
   virtual InterruptVector GetVector(std::uint8_t number) = 0;  // 35h
   virtual void SetVector(std::uint8_t number, InterruptVector vector) = 0;  // 25h

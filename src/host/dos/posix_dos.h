@@ -67,7 +67,7 @@ class PosixDos final : public DosServices {
   std::span<const std::uint8_t, 128> CommandTail() override;
   std::span<const std::uint8_t> LeadByteTable() override;
   DosResult<std::uint16_t> Exec(DosName program, std::span<const std::uint8_t> tail,
-                                ChildOutput& output) override;
+                                ChildOutput& output, ChildHold& hold) override;
   void Wait(std::uint32_t microseconds) override;
   InterruptVector GetVector(std::uint8_t number) override;
   void SetVector(std::uint8_t number, InterruptVector vector) override;
@@ -85,9 +85,10 @@ class PosixDos final : public DosServices {
   // returns 0, or returns the DOS code and leaves command as it was.
   std::uint16_t ExecCommand(DosName program, std::span<const std::uint8_t> tail,
                             ChildCommand& command);
-  // A tail's text in UTF-8; a character that does not convert passes as
-  // its bytes.
+  // A tail's text, or any text, in UTF-8; a character that does not
+  // convert passes as its bytes.
   std::string TailToHost(std::span<const std::uint8_t> tail);
+  std::string TextToHost(DosName text);
 
   Machine& machine_;
   ChildRunner& children_;

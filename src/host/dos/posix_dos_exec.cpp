@@ -34,7 +34,10 @@ std::string LastComponent(const std::string& path) {
 }  // namespace
 
 std::string PosixDos::TailToHost(std::span<const std::uint8_t> tail) {
-  const DosName text = TailText(tail);
+  return TextToHost(TailText(tail));
+}
+
+std::string PosixDos::TextToHost(DosName text) {
   std::array<char, kTailHostMax> out{};
   if (const int n = codec_.ToHost(text, out); n >= 0) return std::string(out.data(), n);
   std::string host;
@@ -73,13 +76,19 @@ std::uint16_t PosixDos::ExecCommand(DosName program, std::span<const std::uint8_
 }
 
 DosResult<std::uint16_t> PosixDos::Exec(DosName program, std::span<const std::uint8_t> tail,
-                                        ChildOutput& output) {
+                                        ChildOutput& output, ChildHold& hold) {
+  hold.held = false;
   ChildCommand command;
   if (const std::uint16_t code = ExecCommand(program, tail, command); code != kDosOk) {
     return {.code = code};
   }
+  if (!hold.text.empty()) command.hold_text = TextToHost(hold.text);
   const DosResult<std::uint16_t> result = children_.Run(command, output);
-  if (!result.ok()) Refused(result.code);
+  if (!result.ok()) {
+    Refused(result.code);
+    return result;
+  }
+  hold.held = !command.hold_text.empty() && children_.HoldsOnTerminal();
   return result;
 }
 

@@ -28,6 +28,7 @@ class TerminalChildRunner final : public ChildRunner {
 
   // output is not used: the child writes to the terminal itself.
   DosResult<std::uint16_t> Run(const ChildCommand& command, ChildOutput& output) override;
+  bool HoldsOnTerminal() const override { return true; }
 
  private:
   Machine& machine_;

@@ -41,7 +41,7 @@ struct RecordedOutput final : ChildOutput {
 };
 
 ChildCommand Shell(const std::string& script) {
-  return ChildCommand{.path = "/bin/sh", .argv = {"sh", "-c", script}};
+  return ChildCommand{.path = "/bin/sh", .argv = {"sh", "-c", script}, .hold_text = {}};
 }
 
 struct HeadlessChildRunnerTest : ::testing::Test {
@@ -106,7 +106,7 @@ TEST_F(HeadlessChildRunnerTest, AProgramThatCannotStartIsADosError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const DosResult<std::uint16_t> result =
-        runner.Run(ChildCommand{.path = c.path, .argv = {"prog"}}, output);
+        runner.Run(ChildCommand{.path = c.path, .argv = {"prog"}, .hold_text = {}}, output);
     EXPECT_EQ(result.code, c.code);
   }
   EXPECT_EQ(output.text, "");

@@ -28,10 +28,12 @@ std::string Tail(const std::string& text) {
 struct RecordingRunner final : ChildRunner {
   std::vector<ChildCommand> commands;
   DosResult<std::uint16_t> answer{.value = 42};
+  bool holds = false;  // as a runner on kvt's terminal
   DosResult<std::uint16_t> Run(const ChildCommand& command, ChildOutput& /*output*/) override {
     commands.push_back(command);
     return answer;
   }
+  bool HoldsOnTerminal() const override { return holds; }
 };
 
 struct NoOutput final : ChildOutput {
@@ -70,6 +72,7 @@ struct PosixDosExecTest : ::testing::Test {
   RecordingRunner runner;
   PosixDos dos{machine, {DriveMapping{'C', dir.path()}}, {}, runner};
   NoOutput output;
+  ChildHold hold;
   void SetUp() override {
     dir.Write("tool", "#!/bin/sh\n");
     chmod((dir / "tool").c_str(), 0755);
@@ -117,11 +120,12 @@ TEST_F(PosixDosExecTest, TheInterpreterIsTheUsersShellWithWhatItsTailStandsFor) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + " " + c.tail);
     runner.commands.clear();
-    const DosResult<std::uint16_t> result = dos.Exec(N(c.program), N(c.tail), output);
+    const DosResult<std::uint16_t> result = dos.Exec(N(c.program), N(c.tail), output, hold);
     EXPECT_TRUE(result.ok());
     EXPECT_EQ(result.value, 42);
     ASSERT_EQ(runner.commands.size(), 1u);
-    EXPECT_EQ(runner.commands[0], (ChildCommand{.path = "/usr/bin/myshell", .argv = c.argv}));
+    EXPECT_EQ(runner.commands[0],
+              (ChildCommand{.path = "/usr/bin/myshell", .argv = c.argv, .hold_text = {}}));
   }
 }
 
@@ -129,10 +133,10 @@ TEST_F(PosixDosExecTest, WithoutShellTheSystemShellStandsIn) {
   for (const char* value : {static_cast<const char*>(nullptr), ""}) {
     ScopedShell shell(value);
     runner.commands.clear();
-    EXPECT_TRUE(dos.Exec(N("C:\\COMMAND.COM"), N(Tail("/C exit 1")), output).ok());
+    EXPECT_TRUE(dos.Exec(N("C:\\COMMAND.COM"), N(Tail("/C exit 1")), output, hold).ok());
     ASSERT_EQ(runner.commands.size(), 1u);
     EXPECT_EQ(runner.commands[0],
-              (ChildCommand{.path = "/bin/sh", .argv = {"sh", "-c", "exit 1"}}));
+              (ChildCommand{.path = "/bin/sh", .argv = {"sh", "-c", "exit 1"}, .hold_text = {}}));
   }
 }
 
@@ -146,21 +150,24 @@ TEST_F(PosixDosExecTest, AProgramThatExistsRunsWithTheWordsOfItsTail) {
   const Case cases[] = {
       {.program = "C:\\TOOL",
        .tail = Tail(" one  two\t3 "),
-       .command = {.path = dir / "tool", .argv = {dir / "tool", "one", "two", "3"}}},
+       .command = {.path = dir / "tool",
+                   .argv = {dir / "tool", "one", "two", "3"},
+                   .hold_text = {}}},
       {.program = "c:/Tool",
        .tail = Tail(""),
-       .command = {.path = dir / "tool", .argv = {dir / "tool"}}},
+       .command = {.path = dir / "tool", .argv = {dir / "tool"}, .hold_text = {}}},
       // A COMMAND.COM the host has is run as it is: it is no shell of
       // ours (and fails to start, a DOS program being no host program).
       {.program = "C:\\BIN\\COMMAND.COM",
        .tail = Tail("/C DIR"),
        .command = {.path = dir / "bin/COMMAND.COM",
-                   .argv = {dir / "bin/COMMAND.COM", "/C", "DIR"}}},
+                   .argv = {dir / "bin/COMMAND.COM", "/C", "DIR"},
+                   .hold_text = {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
     runner.commands.clear();
-    EXPECT_TRUE(dos.Exec(N(c.program), N(c.tail), output).ok());
+    EXPECT_TRUE(dos.Exec(N(c.program), N(c.tail), output, hold).ok());
     ASSERT_EQ(runner.commands.size(), 1u);
     EXPECT_EQ(runner.commands[0], c.command);
   }
@@ -185,19 +192,44 @@ TEST_F(PosixDosExecTest, AMissingProgramIsCodeTwoAndRunsNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
-    EXPECT_EQ(dos.Exec(N(c.program), N(Tail("")), output).code, c.code);
+    EXPECT_EQ(dos.Exec(N(c.program), N(Tail("")), output, hold).code, c.code);
   }
   EXPECT_TRUE(runner.commands.empty());
 }
 
 TEST_F(PosixDosExecTest, TheRunnersFailureIsTheCallsAndTheChildsStatusItsValue) {
   runner.answer = {.code = kDosFileNotFound};  // the shell itself is missing
-  EXPECT_EQ(dos.Exec(N("C:\\COMMAND.COM"), N(Tail("")), output).code, kDosFileNotFound);
+  EXPECT_EQ(dos.Exec(N("C:\\COMMAND.COM"), N(Tail("")), output, hold).code, kDosFileNotFound);
   EXPECT_EQ(dos.LastFailure(), "");
   runner.answer = {.value = 3};
-  const DosResult<std::uint16_t> result = dos.Exec(N("C:\\TOOL"), N(Tail("")), output);
+  const DosResult<std::uint16_t> result = dos.Exec(N("C:\\TOOL"), N(Tail("")), output, hold);
   EXPECT_TRUE(result.ok());
   EXPECT_EQ(result.value, 3);
+}
+
+TEST_F(PosixDosExecTest, AHoldIsLeftToTheRunnerOnATerminalAndToTheCallerElsewhere) {
+  const std::uint8_t text[] = "\r\nPress \x95\x5C";  // "表"
+  for (const bool holds : {true, false}) {
+    SCOPED_TRACE(holds);
+    runner.holds = holds;
+    runner.answer = {.value = 0};
+    ChildHold asked{.text = std::span(text, sizeof text - 1), .held = !holds};
+    ASSERT_TRUE(dos.Exec(N("C:\\TOOL"), N(Tail("")), output, asked).ok());
+    EXPECT_EQ(runner.commands.back().hold_text, "\r\nPress \u8868");
+    EXPECT_EQ(asked.held, holds);
+    // A child that did not start holds nothing.
+    runner.answer = {.code = kDosFileNotFound};
+    asked.held = true;
+    EXPECT_FALSE(dos.Exec(N("C:\\TOOL"), N(Tail("")), output, asked).ok());
+    EXPECT_FALSE(asked.held);
+  }
+  // Without a text nothing is held, whatever the runner.
+  runner.holds = true;
+  runner.answer = {.value = 0};
+  ChildHold none;
+  ASSERT_TRUE(dos.Exec(N("C:\\TOOL"), N(Tail("")), output, none).ok());
+  EXPECT_EQ(runner.commands.back().hold_text, "");
+  EXPECT_FALSE(none.held);
 }
 
 struct TextOutput final : ChildOutput {
@@ -215,14 +247,15 @@ TEST(PosixDosExec, TheShellRunsForRealAndItsTextReachesTheWindow) {
   HeadlessChildRunner runner(machine, table);
   PosixDos dos(machine, {}, {}, runner);
   TextOutput output;
+  ChildHold hold;
   const DosResult<std::uint16_t> result =
-      dos.Exec(N("C:\\COMMAND.COM"), N(Tail("/C echo \x95\x5C; exit 6")), output);
+      dos.Exec(N("C:\\COMMAND.COM"), N(Tail("/C echo \x95\x5C; exit 6")), output, hold);
   ASSERT_TRUE(result.ok()) << result.code;
   EXPECT_EQ(result.value, 6);
   EXPECT_EQ(output.text, "\x95\x5C\r\n");
 
   ScopedShell missing("/nonexistent/shell");
-  EXPECT_EQ(dos.Exec(N("C:\\COMMAND.COM"), N(Tail("")), output).code, kDosFileNotFound);
+  EXPECT_EQ(dos.Exec(N("C:\\COMMAND.COM"), N(Tail("")), output, hold).code, kDosFileNotFound);
 }
 
 }  // namespace

@@ -124,23 +124,24 @@ TEST_F(DosShellTmuxTest, AChildThatLeavesTheTerminalRawDoesNotBreakKvt) {
 }
 
 TEST_F(DosShellTmuxTest, AnEntryEditedInPlaceRunsThroughTheShellAndWaitsForAKey) {
+  kvt.dir.Write("listed-by-the-child.txt", "x");
   StartWithText();
   kvt.OpenMenu();
   kvt.pane->Keys("Down");
-  kvt.pane->Text("echo listed-by-the-child");
-  EXPECT_TRUE(Eventually([&] {
-    return kvt.pane->Line(2).starts_with(" echo listed-by-the-child");
-  })) << kvt.Dump();
+  kvt.pane->Text("ls -l");
+  EXPECT_TRUE(Eventually([&] { return kvt.pane->Line(2) == " ls -l"; })) << kvt.Dump();
   kvt.pane->Keys("Enter");
   ASSERT_TRUE(Eventually([&] { return kvt.Shows(kPressKey); })) << kvt.Dump();
-  EXPECT_TRUE(kvt.Shows("listed-by-the-child\n")) << kvt.Dump();
+  // What the command printed stays in sight above the question.
+  EXPECT_TRUE(kvt.Shows("listed-by-the-child.txt\n")) << kvt.Dump();
   kvt.pane->Keys("x");
   EXPECT_TRUE(Eventually([&] { return kvt.Same(before); })) << kvt.Dump();
 
   // The edit stays for the rest of the run.
   kvt.OpenMenu();
-  EXPECT_TRUE(kvt.pane->Line(2).starts_with(" echo listed-by-the-child")) << kvt.Dump();
+  EXPECT_EQ(kvt.pane->Line(2), " ls -l") << kvt.Dump();
   kvt.pane->Keys("Escape");
+  EXPECT_TRUE(Eventually([&] { return kvt.Same(before); })) << kvt.Dump();
 }
 
 TEST_F(DosShellTmuxTest, AShellThatIsMissingShowsTwoAndReturns) {

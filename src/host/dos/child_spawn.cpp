@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/dos/dos_errors.h"
+#include "host/exec_signals.h"
 #include "host/process_exit.h"
 
 extern char** environ;
@@ -54,15 +55,7 @@ void MoveAboveStandard(int (&from)[3]) {
   if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
     for (int fd = 3; fd < kMarkedWithoutCloseRange; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    sigaction(signal_number, &default_action, nullptr);
-  }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  ResetSignalsForExec();
   execve(path, argv, environ);
   const int error = errno;
   ssize_t ignored = write(status_fd, &error, sizeof error);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "host/exec_signals.h"
+
 namespace kvt::host {
 
 namespace {
@@ -72,16 +74,7 @@ std::vector<std::string> CommandEnvironment(PtySetup setup, CommandLocale locale
   dup2(slave, STDOUT_FILENO);
   dup2(slave, STDERR_FILENO);
   close_range(3, ~0u, 0);
-  // The command starts with the dispositions and mask a shell would give
-  // it, not the ones the system set for itself.
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    sigaction(signal_number, &default_action, nullptr);
-  }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  ResetSignalsForExec();
   execve(kShell, argv, envp);
   _exit(127);
 }

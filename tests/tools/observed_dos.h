@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "host/dos/posix_dos.h"
@@ -23,6 +24,13 @@ class ObservedDos final : public host::DosServices {
   // current one), before it is created: its name is picked in the call.
   std::function<void(const std::string& directory)> on_create_unique;
   int reads() const { return reads_; }
+  // When set, it answers the execute call in place of the DOS passed
+  // through: the test sees the program, its tail and the hold, and plays
+  // the child (its return code, or the DOS error of a call that failed).
+  std::function<host::DosResult<std::uint16_t>(host::DosName program,
+                                               std::span<const std::uint8_t> tail,
+                                               host::ChildOutput& output, host::ChildHold& hold)>
+      on_exec;
   // When set, the disk has room for only this many more bytes: a write past
   // it is cut short as on a full disk, and the reason says so.
   std::optional<std::size_t> disk_room;
@@ -105,6 +113,7 @@ class ObservedDos final : public host::DosServices {
   std::span<const std::uint8_t> LeadByteTable() override { return dos_.LeadByteTable(); }
   host::DosResult<std::uint16_t> Exec(host::DosName program, std::span<const std::uint8_t> tail,
                                       host::ChildOutput& output, host::ChildHold& hold) override {
+    if (on_exec) return on_exec(program, tail, output, hold);
     return dos_.Exec(program, tail, output, hold);
   }
   void Wait(std::uint32_t microseconds) override { dos_.Wait(microseconds); }

@@ -23,9 +23,11 @@ const std::uint8_t kPressKeyText[] = "\r\nPlease push some keys that return to K
 constexpr std::span<const std::uint8_t> kPressKeyHold(kPressKeyText, sizeof kPressKeyText - 2);
 
 constexpr int kTailTextMax = kCommandTailSize - 2;
-// A DOS menu entry edits up to 40 characters; the menu's tail takes at
-// most 39 of them.
-constexpr int kMenuEditLimit = 40;
+// A DOS menu entry is edited in a field of 40 cells, the window's inner
+// width: 39 characters and the field's end, as many as the settings file
+// gives an entry. The tail takes at most 39; a longer entry (none can be
+// made here) runs the interactive interpreter.
+constexpr int kMenuEditField = 40;
 constexpr int kMenuTailLimit = 39;
 
 constexpr std::uint8_t kDosFrameColour = 52;   // black on cyan
@@ -70,7 +72,7 @@ CommandTail CommandLineTail(std::span<const std::uint8_t> command) {
   CommandTail tail;
   const std::size_t length = std::min(command.size(), std::size_t{kTailTextMax} - sizeof kSwitch);
   std::memcpy(&tail.bytes[1], kSwitch, sizeof kSwitch);
-  std::memcpy(&tail.bytes[1 + sizeof kSwitch], command.data(), length);
+  if (length > 0) std::memcpy(&tail.bytes[1 + sizeof kSwitch], command.data(), length);
   const std::size_t text = sizeof kSwitch + length;
   tail.bytes[0] = static_cast<std::uint8_t>(text);
   tail.bytes[1 + text] = kCr;
@@ -148,10 +150,10 @@ EditEnd EditEntry(System& sys, int item, std::uint8_t first_key) {
   settings.mode = LineInputMode::kGivenThenEdit;
   settings.given_key = first_key;
   settings.ending_keys = {kEsc, kCursorUp, kCursorDown, 0};
-  std::array<std::uint8_t, kMenuEditLimit + 1> text{};
-  std::copy(entry.begin(), entry.end(), text.begin());
+  std::array<std::uint8_t, kMenuEditField> text{};
+  std::copy_n(entry.begin(), text.size() - 1, text.begin());
   const LineInputResult result =
-      LineInput(sys, settings, text.data(), 0, kMenuEditLimit + 1, true, false);
+      LineInput(sys, settings, text.data(), 0, kMenuEditField, true, false);
   std::fill(entry.begin(), entry.end(), std::uint8_t{0});
   std::copy_n(text.begin(), std::min<std::size_t>(result.length, entry.size() - 1), entry.begin());
   WindowRecord& wr = sys.dialog.window;

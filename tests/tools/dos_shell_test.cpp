@@ -238,11 +238,36 @@ TEST(DosMenuTest, TheEditedRowTurnsBrightCyanWhileTheEditRuns) {
     EXPECT_EQ(b.Attr(2, 1), kBrightWhite);
     EXPECT_EQ(b.Attr(4, 1), kBrightWhite);
     EXPECT_EQ(b.Attr(3, 0), kBlackOnCyan);
+    EXPECT_EQ(b.Attr(3, 41), kBlackOnCyan) << "the field stays inside the frame";
   };
   DosMenu(b.sys);
   EXPECT_TRUE(looked);
   ASSERT_EQ(child.calls.size(), 1u);
   EXPECT_EQ(child.calls[0].tail, DosTail("/C ab"));
+}
+
+TEST(DosMenuTest, AnEditTakesAsManyCharactersAsTheTailAndTheFrameStays) {
+  DialogBench b;
+  ScriptedChild child(b.observed, b.line);
+  std::vector<std::uint16_t> keys = {kKeyDown};
+  for (int i = 0; i < 45; ++i) keys.push_back(static_cast<std::uint16_t>('a' + i % 26));
+  keys.push_back(kKeyEnter);
+  keys.push_back('k');
+  for (const std::uint16_t k : keys) b.keyboard.Type(k);
+  bool looked = false;
+  b.keyboard.on_take = [&](int number, std::uint16_t) {
+    if (number != 46) return;  // every character typed, CR being taken
+    looked = true;
+    EXPECT_EQ(b.Attr(2, 41), kBlackOnCyan);
+    EXPECT_EQ(b.Text(2, 41, 1), " ");
+  };
+  DosMenu(b.sys);
+  EXPECT_TRUE(looked);
+  ASSERT_EQ(child.calls.size(), 1u);
+  std::string typed;
+  for (int i = 0; i < 39; ++i) typed += static_cast<char>('a' + i % 26);
+  EXPECT_EQ(Entry(b, 2), typed);
+  EXPECT_EQ(child.calls[0].tail, DosTail("/C " + typed));
 }
 
 TEST(DosMenuTest, TheHighlightStartsOnMsDosAtEveryOpening) {

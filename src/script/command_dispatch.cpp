@@ -2,6 +2,7 @@
 
 #include "console/screen.h"
 #include "console/terminal_output.h"
+#include "script/program_options.h"
 #include "system/system.h"
 #include "widgets/saved_colour.h"
 
@@ -24,6 +25,23 @@ void ReportFailure(System& sys) {
   PrintString(sys, kMistake);
   RestoreColour(sys, saved);
   sys.script.error = 1;
+}
+
+void EndAsAsked(System& sys, Outcome outcome) {
+  ScriptState& s = sys.script;
+  if (outcome.kind == OutcomeKind::kChain) {
+    sys.terminal.chain_requested = 1;
+    // "E" loads the next program quietly as well as without its check.
+    SetLoadOptions(
+        sys,
+        ProgramOptions{.keep_registers = outcome.keep_registers, .skip_check = outcome.skip_check},
+        true);
+  } else {
+    s.loader.keep_registers = outcome.keep_registers ? 1 : 0;
+  }
+  s.end_message = outcome.end_message ? 1 : 0;
+  s.error = 0;
+  s.end = 1;
 }
 
 }  // namespace kvt

@@ -1,8 +1,9 @@
 // The call of a command's handler as the interpreter and the check pass
 // make it, and the one place where a handler's outcome changes the state
 // of the running program: the program counter's next step, the command in
-// progress, the error and the command's error report. Inline: it runs for
-// every command of every program.
+// progress, the error and the command's error report, the end and the
+// chain to the next program. Inline: it runs for every command of every
+// program.
 #pragma once
 
 #include "script/command_table.h"
@@ -15,6 +16,12 @@ namespace kvt {
 // "mistake is found in the command", at column 5 of the cursor's row, in
 // its own colour, the colour in force back after it) and sets error 1.
 void ReportFailure(System& sys);
+
+// Marks the running program to end after this step, as a kEnd or kChain
+// outcome asks: the end flag, the end message, the error cleared, the
+// registers kept or not, and for a chain the request to the terminal loop
+// with the next load's options in the loader's flags.
+void EndAsAsked(System& sys, Outcome outcome);
 
 // Ends the current command as its outcome says. A pending command stays
 // current with its sub-state; a failure leaves the rest to the caller.
@@ -41,6 +48,10 @@ void ReportFailure(System& sys);
       } else {
         step = static_cast<std::uint16_t>(outcome.target - s.program_counter);
       }
+      break;
+    case OutcomeKind::kEnd:
+    case OutcomeKind::kChain:
+      EndAsAsked(sys, outcome);
       break;
   }
   s.current_command = 0;

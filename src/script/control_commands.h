@@ -1,5 +1,6 @@
-// Control flow: jumps, subroutines, the end, declarations and the
-// conditional commands on registers, received text and keys.
+// Control flow: jumps, subroutines, the end and the chain to another
+// program, declarations and the conditional commands on registers,
+// received text and keys.
 #pragma once
 
 namespace kvt {
@@ -11,6 +12,7 @@ extern const CommandHandler kIfmHandler;
 extern const CommandHandler kIfwHandler;
 extern const CommandHandler kDeclarationHandler;
 extern const CommandHandler kEndHandler;
+extern const CommandHandler kRunHandler;
 extern const CommandHandler kIfwmHandler;
 extern const CommandHandler kIfinkeyHandler;
 extern const CommandHandler kInkeyrstHandler;

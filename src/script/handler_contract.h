@@ -3,14 +3,17 @@
 // has no other effect, which is all the loader's check pass calls; its run
 // step acts on that struct and returns the outcome, which the interpreter
 // applies. A command that waits returns StepPending and runs again on the
-// next turn on the operand its parse step kept. Also the stand-in of every
-// command whose part of the system is not there yet.
+// next turn on the operand its parse step kept. A command that ends the
+// program, or hands over to another, says so in its outcome as well and
+// never writes the interpreter's end, error or chain fields itself. Also
+// the stand-in of every command whose part of the system is not there yet.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <type_traits>
 
+#include "script/program_options.h"
 #include "system/system.h"
 
 namespace kvt {
@@ -28,11 +31,23 @@ enum class OutcomeKind : std::uint8_t {
   kFail,
   // The line at the target's line-table index follows.
   kJump,
+  // The program ends normally after this step, with the end report when
+  // end_message is set; its registers and files stay for the next program
+  // when keep_registers is set, else the end clears them.
+  kEnd,
+  // The program ends silently after this step, and the terminal loop then
+  // loads the program named in the current file name record: keeping the
+  // registers with keep_registers, quietly and without the check pass
+  // with skip_check.
+  kChain,
 };
 
 struct Outcome {
   OutcomeKind kind = OutcomeKind::kDone;
-  std::uint16_t target = 0;  // for kJump
+  std::uint16_t target = 0;     // for kJump
+  bool end_message = false;     // for kEnd
+  bool keep_registers = false;  // for kEnd and kChain
+  bool skip_check = false;      // for kChain
 };
 
 constexpr Outcome StepDone() {
@@ -49,6 +64,16 @@ constexpr Outcome StepFail() {
 }
 constexpr Outcome JumpTo(int target) {
   return {OutcomeKind::kJump, static_cast<std::uint16_t>(target)};
+}
+// The normal end, END's: the registers go with the program.
+constexpr Outcome EndProgram(bool end_message) {
+  return {.kind = OutcomeKind::kEnd, .end_message = end_message};
+}
+// The silent end that hands over to the next program, with its options.
+constexpr Outcome ChainProgram(ProgramOptions next) {
+  return {.kind = OutcomeKind::kChain,
+          .keep_registers = next.keep_registers,
+          .skip_check = next.skip_check};
 }
 // A condition's result: true gives StepDone, false SkipNext.
 constexpr Outcome DoneIf(bool holds) {

@@ -80,6 +80,11 @@ bool RunStep(System& sys) {
   return true;
 }
 
+void EndProgramNow(System& sys) {
+  sys.script.loader.keep_registers = 0;
+  ResetInterpreter(sys);
+}
+
 void ResetInterpreter(System& sys) {
   ScriptState& s = sys.script;
   TerminalOptions& t = sys.terminal;

@@ -43,8 +43,7 @@ void StopProgram(System& sys) {
   PrintString(sys, kLineEnd);
   PrintString(sys, kStopped);
   RestoreColour(sys, saved);
-  sys.script.loader.keep_registers = 0;
-  ResetInterpreter(sys);
+  EndProgramNow(sys);
 }
 
 }  // namespace kvt

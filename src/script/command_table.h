@@ -448,7 +448,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Copies a 40-character field between WM registers.
     {kCmdDvwm, "DVWM", &kDvwmHandler, kOperand},
     // Sets the menu lock password.
-    {kCmdPwset, "PWSET", &kNotBuilt, kOperand},
+    {kCmdPwset, "PWSET", &kPwsetHandler, kOperand},
     // Sets the date and time of a file.
     {kCmdFtset, "FTSET", &kNotBuilt, kOperand},
     // Keeps only bytes 20h to 7Fh (text filter).
@@ -456,11 +456,11 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // As FILDNST; success gives SkipNext, failure StepDone.
     {kCmdFildnstn, "FILDNSTN", &kNotBuilt, kOperand},
     // Calls DOS interrupt 21h or BIOS interrupt 15h.
-    {kCmdInt, "INT", &kNotBuilt, kOperand},
+    {kCmdInt, "INT", &kIntHandler, kOperand},
     // Writes an I/O port.
-    {kCmdOutpt, "OUTPT", &kNotBuilt, kOperand},
+    {kCmdOutpt, "OUTPT", &kOutptHandler, kOperand},
     // Reads an I/O port into an M register.
-    {kCmdInpt, "INPT", &kNotBuilt, kOperand},
+    {kCmdInpt, "INPT", &kInptHandler, kOperand},
     // Bitwise AND.
     {kCmdMemand, "MEMAND", &kMemandHandler, kOperand},
     // Bitwise OR.

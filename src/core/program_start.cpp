@@ -54,7 +54,7 @@ void StartProgram(System& sys) {
   CurrentFileName& name = sys.platform.current_file_name;
   const ProgramOptions options = CutProgramOptions(name);
   if ((!FileNameFromList(sys) && !AddExtension(name)) ||
-      FileOpen(sys, kSlotLoader, name.name.data(), 0) != 0) {
+      FileOpen(sys, kSlotLoader, name.name.data(), kOpenRead) != 0) {
     ReportFileError(sys);
     return;
   }

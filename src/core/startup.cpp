@@ -76,9 +76,8 @@ void SendToReader(System& sys, ByteSink& reader) {
 void ReadStartupFile(System& sys, std::uint8_t phase, KvtiParser& parser) {
   sys.startup.startup_phase = phase;
   parser.Reset();
-  if (OpenStartupFile(sys, kSlotLoader, sys.platform.current_file_name.name.data(), 0) != 0) {
-    return;
-  }
+  const std::uint8_t* name = sys.platform.current_file_name.name.data();
+  if (OpenStartupFile(sys, kSlotLoader, name, kOpenRead) != 0) return;
   if (phase == 0) {
     LoadStartupScript(sys);
     return;

@@ -30,6 +30,20 @@ enum FileSlot : int {
   kSlotCopySource = 10,
 };
 
+// How FileOpen opens a file: the access codes of DOS's open call (3Dh).
+enum FileAccess : std::uint8_t {
+  kOpenRead = 0,
+  kOpenWrite = 1,
+  kOpenReadWrite = 2,
+};
+
+// Where FileSeek counts its offset from: the methods of DOS's seek call (42h).
+enum SeekMethod : std::uint8_t {
+  kSeekFromStart = 0,
+  kSeekFromCurrent = 1,
+  kSeekFromEnd = 2,
+};
+
 struct FileCount {
   int result = 1;
   std::uint16_t count = 0;  // 0 on failure, except the short count of a short write
@@ -62,7 +76,8 @@ int FileCreateNew(System& sys, int slot, const std::uint8_t* name, std::uint8_t 
 // to `name`, zero-terminated.
 int FileCreateUnique(System& sys, int slot, std::span<const std::uint8_t> directory,
                      std::span<std::uint8_t, host::kUniqueNameSize> name);
-// access: 0 read, 1 write, 2 read and write.
+// access: a FileAccess; any other code fails as DOS fails it ("access is
+// invalid").
 int FileOpen(System& sys, int slot, const std::uint8_t* name, std::uint8_t access);
 // On success the slot becomes 0; on failure it keeps its handle.
 int FileClose(System& sys, int slot);
@@ -70,7 +85,8 @@ int FileClose(System& sys, int slot);
 FileCount FileRead(System& sys, int slot, std::uint8_t* buffer, std::uint16_t count);
 // Fewer bytes written than asked is a failure ("Others") with the short count.
 FileCount FileWrite(System& sys, int slot, const std::uint8_t* buffer, std::uint16_t count);
-// method: 0 from the start, 1 from the current position, 2 from the end.
+// method: a SeekMethod; any other fails as DOS fails it ("function code
+// invalid").
 FilePosition FileSeek(System& sys, int slot, std::uint8_t method, std::int32_t offset);
 int FileDelete(System& sys, const std::uint8_t* name);
 // Refuses a target that exists.

@@ -87,7 +87,7 @@ bool BeginReplacingSave(System& sys, ReplacingSave& save, int slot, const std::u
   // The old file, opened as the in-place rewrite opened it: what refuses
   // that (a read-only file, a directory) refuses the save. A missing file
   // or directory is no old file; the create below meets the latter.
-  const host::DosResult<std::uint16_t> old = dos.Open(name, 2);
+  const host::DosResult<std::uint16_t> old = dos.Open(name, kOpenReadWrite);
   if (old.ok()) {
     const host::DosResult<bool> device = dos.IsDevice(old.value);
     if (device.ok() && !device.value) {
@@ -123,7 +123,7 @@ bool CopyOldTail(System& sys, ReplacingSave& save, std::uint32_t offset) {
   if (save.old_file == 0) return true;
   host::DosServices& dos = sys.host.dos;
   const host::DosResult<std::uint32_t> at =
-      dos.Seek(save.old_file, 0, static_cast<std::int32_t>(offset));
+      dos.Seek(save.old_file, kSeekFromStart, static_cast<std::int32_t>(offset));
   if (!at.ok()) {
     RecordFileResult(sys, at.code);
     TakeReason(sys, save);

@@ -11,8 +11,8 @@ namespace kvt {
 
 struct System;
 
-// Opens the name into the slot with the access of FileOpen (0 read, 1
-// write, 2 read and write) and keeps it open only when it is a disk file.
+// Opens the name into the slot with the access of FileOpen (a FileAccess)
+// and keeps it open only when it is a disk file.
 // Returns 0 with the file open, or 1 with the slot closed: the open failed
 // (its flag set), or it found something other than a disk file, which is
 // closed again and booked as "file not found".

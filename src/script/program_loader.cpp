@@ -5,8 +5,8 @@
 #include "console/beep.h"
 #include "console/dos_console.h"
 #include "console/terminal_output.h"
-#include "platform/control_codes.h"
 #include "platform/file_slots.h"
+#include "platform/slot_reader.h"
 #include "platform/timers.h"
 #include "script/handler_contract.h"
 #include "script/interpreter.h"
@@ -24,7 +24,6 @@ namespace kvt {
 
 namespace {
 
-constexpr std::uint16_t kChunkSize = 1024;
 constexpr int kReadingTicks = 20;  // about 1.1 s to read the messages
 
 const char kWindowTitle[] = " Program reading";
@@ -98,29 +97,30 @@ void ReportReadError(System& sys) {
 
 enum class ReadOutcome : std::uint8_t { kEnd, kLoadError, kReadError };
 
-// Reads the file chunk by chunk, one line at a time into the image, up to
-// the end of the file or a Ctrl-Z; bytes after the last line end are not a
-// line. A line ends at CR, or at an LF that does not follow a CR, so a file
-// written with LF alone reads as the same file with CR LF.
+// Reads the file one line at a time into the image, up to the end of the
+// file or a Ctrl-Z; bytes after the last line end are not a line. A line
+// ends at CR, or at an LF that does not follow a CR, so a file written with
+// LF alone reads as the same file with CR LF; the LF of a CR LF is the
+// next line's first byte and counts toward its length. A line that fills
+// the line buffer is a load error.
 ReadOutcome ReadProgram(System& sys, SourceLine& line) {
-  std::array<std::uint8_t, kChunkSize> chunk{};
-  std::uint8_t previous = 0;
+  SlotReader file(kSlotLoader);
   for (;;) {
-    const FileCount read = FileRead(sys, kSlotLoader, chunk.data(), kChunkSize);
-    if (read.result != 0) return ReadOutcome::kReadError;
-    if (read.count == 0) return ReadOutcome::kEnd;
-    for (int i = 0; i < read.count; ++i) {
-      const std::uint8_t b = chunk[i];
-      const bool bare_lf = b == kLf && previous != kCr;
-      previous = b;
-      if (b == kSub) return ReadOutcome::kEnd;
-      if (b == kCr || bare_lf) {
+    const SlotLine read = file.ReadLine(sys, line.bytes, LfRule::kLoneEndsLine);
+    line.length = read.length;
+    switch (read.end) {
+      case LineEnd::kCr:
+      case LineEnd::kLf:
         if (StoreProgramLine(sys, line) == LineOutcome::kFailed) return ReadOutcome::kLoadError;
         line.length = 0;
-        continue;
-      }
-      line.bytes[line.length++] = b;
-      if (line.length == kLineBufferSize) return ReadOutcome::kLoadError;
+        break;
+      case LineEnd::kFull:
+        return ReadOutcome::kLoadError;
+      case LineEnd::kFailed:
+        return ReadOutcome::kReadError;
+      case LineEnd::kCtrlZ:
+      case LineEnd::kEndOfFile:
+        return ReadOutcome::kEnd;
     }
   }
 }
@@ -204,7 +204,7 @@ void LoadStartupScript(System& sys) {
 }
 
 int LoadChainedProgram(System& sys) {
-  if (FileOpen(sys, kSlotLoader, sys.platform.current_file_name.name.data(), 0) != 0) {
+  if (FileOpen(sys, kSlotLoader, sys.platform.current_file_name.name.data(), kOpenRead) != 0) {
     const SavedColour saved = SaveColour(sys);
     PrintString(sys, kFileError);
     RestoreColour(sys, saved);

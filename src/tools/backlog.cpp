@@ -1,9 +1,8 @@
 #include "tools/backlog.h"
 
-#include <array>
-
 #include "platform/file_slots.h"
 #include "platform/replacing_save.h"
+#include "platform/slot_reader.h"
 #include "platform/startup_file.h"
 
 namespace kvt {
@@ -50,22 +49,13 @@ bool BacklogSave(System& sys, const std::uint8_t* name) {
 }
 
 void BacklogLoad(System& sys) {
-  if (OpenStartupFile(sys, kSlotBacklog, kBacklogFileName, 2) != 0) return;
-  // Read a block at a time; each byte goes to the store as it would one
-  // at a time, up to the end of the file, a read error or a Ctrl-Z.
-  std::array<std::uint8_t, 512> block{};
-  for (;;) {
-    const FileCount read = FileRead(sys, kSlotBacklog, block.data(), block.size());
-    if (read.result != 0 || read.count == 0) break;
-    bool ended = false;
-    for (std::uint16_t i = 0; i < read.count && !ended; ++i) {
-      if (block[i] == kSub) {
-        ended = true;
-      } else {
-        BacklogStore(sys, block[i]);
-      }
-    }
-    if (ended || read.count < block.size()) break;
+  if (OpenStartupFile(sys, kSlotBacklog, kBacklogFileName, kOpenReadWrite) != 0) return;
+  // Each byte goes to the store, up to the end of the file, a read error
+  // or a Ctrl-Z; what was stored before a read error stays.
+  SlotReader file(kSlotBacklog);
+  for (SlotByte next = file.Next(sys); next.status == ReadStatus::kByte && next.byte != kSub;
+       next = file.Next(sys)) {
+    BacklogStore(sys, next.byte);
   }
   FileClose(sys, kSlotBacklog);
 }

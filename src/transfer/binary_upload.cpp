@@ -21,7 +21,6 @@ namespace kvt {
 
 namespace {
 
-constexpr std::uint8_t kFromEnd = 2;
 constexpr int kCancelBytes = 4;
 // The largest files the block sizes can number: the upper 16-bit half of
 // the size may be at most 127 with 128-byte blocks, 1023 with 1024-byte
@@ -55,7 +54,7 @@ UploadEnd LearnFileSize(System& sys, UploadState& u) {
     return UploadEnd::kDiscontinue;
   }
   if (OpenUploadFile(sys) != 0) return UploadEnd::kFileError;
-  const FilePosition end = FileSeek(sys, kSlotTransfer, kFromEnd, 0);
+  const FilePosition end = FileSeek(sys, kSlotTransfer, kSeekFromEnd, 0);
   if (end.result != 0) {
     FileClose(sys, kSlotTransfer);
     return UploadEnd::kFileError;

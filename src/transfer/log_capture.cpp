@@ -12,10 +12,6 @@ namespace kvt {
 
 namespace {
 
-constexpr std::uint8_t kReadWrite = 2;
-constexpr std::uint8_t kFromStart = 0;
-constexpr std::uint8_t kFromEnd = 2;
-
 std::uint8_t BitOf(CaptureFile file) {
   return file == CaptureFile::kLog ? kLogFileOpen : kDownloadFileOpen;
 }
@@ -28,17 +24,17 @@ void ClearBit(System& sys, CaptureFile file) {
 // last byte when that is 1Ah. Returns 0, or 1 when a seek or the read
 // failed.
 int PositionForAppend(System& sys, int slot) {
-  const FilePosition end = FileSeek(sys, slot, kFromEnd, 0);
+  const FilePosition end = FileSeek(sys, slot, kSeekFromEnd, 0);
   if (end.result != 0) return 1;
   if (end.position == 0) return 0;
   const FilePosition last =
-      FileSeek(sys, slot, kFromStart, static_cast<std::int32_t>(end.position - 1));
+      FileSeek(sys, slot, kSeekFromStart, static_cast<std::int32_t>(end.position - 1));
   if (last.result != 0) return 1;
   std::uint8_t byte = 0;
   const FileCount read = FileRead(sys, slot, &byte, 1);
   if (read.result != 0 || read.count != 1) return 1;
   if (byte != kSub) return 0;
-  return FileSeek(sys, slot, kFromStart, static_cast<std::int32_t>(last.position)).result;
+  return FileSeek(sys, slot, kSeekFromStart, static_cast<std::int32_t>(last.position)).result;
 }
 
 // A capture file that could not take its bytes is closed: the user is told
@@ -56,7 +52,7 @@ void TellCaptureFailed(System& sys, CaptureFile file, std::string_view reason) {
 }  // namespace
 
 int OpenForAppend(System& sys, int slot, const std::uint8_t* name) {
-  if (FileOpen(sys, slot, name, kReadWrite) != 0) return FileCreate(sys, slot, name, 0);
+  if (FileOpen(sys, slot, name, kOpenReadWrite) != 0) return FileCreate(sys, slot, name, 0);
   if (PositionForAppend(sys, slot) == 0) return 0;
   FileClose(sys, slot);
   return 1;

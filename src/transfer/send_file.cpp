@@ -4,6 +4,7 @@
 #include "console/keyboard.h"
 #include "platform/control_codes.h"
 #include "platform/file_slots.h"
+#include "platform/slot_reader.h"
 #include "system/system.h"
 
 namespace kvt {
@@ -30,13 +31,15 @@ KeyOutcome LookAtKeyboard(System& sys) {
 }  // namespace
 
 int SendFile(System& sys, ByteSink& reader) {
+  // A byte at a time: the uploader waits between bytes, and each byte sent
+  // is the file's byte of that moment.
+  SlotReader file(kSlotLoader, ReadSize::kOneByte);
   for (;;) {
     if (LookAtKeyboard(sys) == KeyOutcome::kStop) break;
-    std::uint8_t byte = 0;
-    FileCount read = FileRead(sys, kSlotLoader, &byte, 1);
-    if (read.result != 0) return 1;
-    if (read.count == 0 || byte == kSub) break;
-    if (reader.Take(byte)) break;
+    const SlotByte next = file.Next(sys);
+    if (next.status == ReadStatus::kFailed) return 1;
+    if (next.status == ReadStatus::kEnd || next.byte == kSub) break;
+    if (reader.Take(next.byte)) break;
   }
   FileClose(sys, kSlotLoader);
   return 0;

@@ -3,7 +3,8 @@
 // caller hands it: at start-up the twelve-line editor's store ("ED12") and
 // the settings parser ("KVTI"), later the text uploader. Before each byte
 // it looks at the keyboard: ESC ends the file, "S" or "s" pauses until the
-// next key.
+// next key. Each byte is read after that look and nothing is read ahead,
+// so a file cut short while it goes out ends where it now ends.
 #pragma once
 
 #include <cstdint>

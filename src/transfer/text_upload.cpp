@@ -15,8 +15,6 @@ namespace kvt {
 
 namespace {
 
-constexpr std::uint8_t kForReading = 0;
-
 // The message in the prompt window for a while, then the screen back.
 void EndWith(System& sys, const std::uint8_t* message) {
   PrintString(sys, message);
@@ -35,7 +33,7 @@ bool UploadOne(System& sys) {
     EndWith(sys, kDiscontinued);
     return false;
   }
-  if (FileOpen(sys, kSlotLoader, sys.platform.current_file_name.name.data(), kForReading) != 0) {
+  if (FileOpen(sys, kSlotLoader, sys.platform.current_file_name.name.data(), kOpenRead) != 0) {
     EndWith(sys, kFileError);
     return false;
   }

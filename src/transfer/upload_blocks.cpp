@@ -14,7 +14,6 @@ namespace kvt {
 namespace {
 
 constexpr std::uint8_t kComplementBase = 255;
-constexpr std::uint8_t kForReading = 0;
 
 void WriteBlockStart(TransferState& t, std::uint8_t number) {
   t.block_buffer[0] = t.protocol == kKind1k ? kStx : kSoh;
@@ -54,7 +53,7 @@ UploadEnd ReadFileData(System& sys, UploadState& u, int data_bytes) {
 }  // namespace
 
 int OpenUploadFile(System& sys) {
-  return FileOpen(sys, kSlotTransfer, sys.platform.current_file_name.name.data(), kForReading);
+  return FileOpen(sys, kSlotTransfer, sys.platform.current_file_name.name.data(), kOpenRead);
 }
 
 UploadEnd BuildUploadBlock(System& sys, UploadState& u) {

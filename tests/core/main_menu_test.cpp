@@ -430,7 +430,8 @@ TEST_F(MainMenuTest, FileErrorScreenListsTheFlagsUntilEscape) {
     DialogBench bench;
     bench.FillTerminal();
     if (c.failed_open) {
-      FileOpen(bench.sys, kSlotUploadA, reinterpret_cast<const std::uint8_t*>("/nonexistent/F"), 0);
+      FileOpen(bench.sys, kSlotUploadA, reinterpret_cast<const std::uint8_t*>("/nonexistent/F"),
+               kOpenRead);
     }
     int index = 0;
     for (int i = 1; i < kErrorFlagCount; ++i) {

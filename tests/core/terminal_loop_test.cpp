@@ -30,7 +30,8 @@ struct TerminalLoopTest : ::testing::Test {
   // Creates the file in the slot and marks it open for the receive path.
   void OpenLog(int slot, const std::string& name) {
     const std::string path = Path(name);
-    ASSERT_EQ(FileCreate(b.sys, slot, reinterpret_cast<const std::uint8_t*>(path.c_str()), 0), 0);
+    ASSERT_EQ(
+        FileCreate(b.sys, slot, reinterpret_cast<const std::uint8_t*>(path.c_str()), kOpenRead), 0);
     b.sys.terminal.log_open |= slot == kSlotLog ? kLogFileOpen : kDownloadFileOpen;
   }
   void CloseLogs() {
@@ -200,7 +201,8 @@ TEST_F(TerminalLoopTest, PausedDownloadFileDoesNotGrow) {
 TEST_F(TerminalLoopTest, FailingLogWriteClosesThatFileAndKeepsTheOther) {
   dir.Write("READONLY.TXT", "");
   const std::string path = Path("READONLY.TXT");
-  ASSERT_EQ(FileOpen(b.sys, kSlotLog, reinterpret_cast<const std::uint8_t*>(path.c_str()), 0), 0);
+  ASSERT_EQ(
+      FileOpen(b.sys, kSlotLog, reinterpret_cast<const std::uint8_t*>(path.c_str()), kOpenRead), 0);
   b.sys.terminal.log_open = kLogFileOpen;
   OpenLog(kSlotDownload, "DOWN.TXT");
   b.Receive("xy");

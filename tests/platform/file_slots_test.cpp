@@ -84,9 +84,9 @@ TEST_F(SlotFixture, FlagsAccumulateUntilASuccessClearsThem) {
   EXPECT_EQ(sys.platform.file_error_flags[0], 0);
 
   dir.MakeDirectory("sub");
-  EXPECT_EQ(FileDelete(sys, U("SUB")), 1);               // 5: a directory
-  EXPECT_EQ(FileOpen(sys, 0, U("NODIR\\X.TXT"), 0), 1);  // 3: a missing directory
-  EXPECT_EQ(FileOpen(sys, 0, U("SUB"), 0), 1);           // 5 again
+  EXPECT_EQ(FileDelete(sys, U("SUB")), 1);                       // 5: a directory
+  EXPECT_EQ(FileOpen(sys, 0, U("NODIR\\X.TXT"), kOpenRead), 1);  // 3: a missing directory
+  EXPECT_EQ(FileOpen(sys, 0, U("SUB"), kOpenRead), 1);           // 5 again
   EXPECT_EQ(SetFlags(), (std::vector<int>{3, 5}));
   EXPECT_EQ(SlotHandle(sys, 0), 0);
   // Index order, whatever order they happened in; the cursor steps down.
@@ -114,7 +114,7 @@ TEST_F(SlotFixture, TheEndOfASearchListsAsNoFile) {
   EXPECT_EQ(SetFlags(), (std::vector<int>{10}));
   EXPECT_EQ(Listed(), (Events{"@1,1", Padded("no file"), "@2,1"}));
   // A missing file is index 2 with the same words.
-  EXPECT_EQ(FileOpen(sys, 0, U("NONE.TXT"), 0), 1);
+  EXPECT_EQ(FileOpen(sys, 0, U("NONE.TXT"), kOpenRead), 1);
   EXPECT_EQ(Listed(), (Events{"@1,1", Padded("no file"), "@2,1", Padded("no file"), "@3,1"}));
   EXPECT_EQ(FindFirst(sys, U("*.ZZZ"), 0, record), 1);
   EXPECT_EQ(FindFirst(sys, U("NODIR\\*.*"), 0, record), 1);
@@ -152,19 +152,19 @@ TEST_F(SlotFixture, ReadsWritesAndSeeksReportCountsAndPositions) {
   FileCount w = FileWrite(sys, 2, U("0123456789"), 10);
   EXPECT_EQ(w.result, 0);
   EXPECT_EQ(w.count, 10);
-  FilePosition end = FileSeek(sys, 2, 2, 0);
+  FilePosition end = FileSeek(sys, 2, kSeekFromEnd, 0);
   EXPECT_EQ(end.result, 0);
   EXPECT_EQ(end.position, 10u);
-  EXPECT_EQ(FileSeek(sys, 2, 0, 6).position, 6u);
+  EXPECT_EQ(FileSeek(sys, 2, kSeekFromStart, 6).position, 6u);
   std::uint8_t buffer[8] = {};
   FileCount r = FileRead(sys, 2, buffer, sizeof buffer);
   EXPECT_EQ(r.result, 0);  // fewer than asked at the end is no failure
   EXPECT_EQ(r.count, 4);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "6789");
-  FilePosition bad = FileSeek(sys, 2, 5, 0);
+  FilePosition bad = FileSeek(sys, 2, 5, 0);  // no such method
   EXPECT_EQ(bad.result, 1);
   EXPECT_EQ(bad.position, 0u);
-  EXPECT_EQ(FileOpen(sys, 0, U("DATA.BIN"), 3), 1);
+  EXPECT_EQ(FileOpen(sys, 0, U("DATA.BIN"), 3), 1);  // no such access
   EXPECT_EQ(SlotHandle(sys, 0), 0);
   // A closed slot: operations fail with "handle is invalid", counts 0.
   r = FileRead(sys, 5, buffer, sizeof buffer);
@@ -181,7 +181,7 @@ TEST_F(SlotFixture, ReadsWritesAndSeeksReportCountsAndPositions) {
   EXPECT_EQ(w.result, 1);
   EXPECT_EQ(w.count, 0);
   EXPECT_EQ(FileClose(sys, 2), 1);
-  EXPECT_EQ(FileOpen(sys, 11, U("DATA.BIN"), 0), 1);  // no such slot
+  EXPECT_EQ(FileOpen(sys, 11, U("DATA.BIN"), kOpenRead), 1);  // no such slot
   EXPECT_EQ(SlotHandle(sys, 11), 0);
   EXPECT_EQ(SetFlags(), (std::vector<int>{6}));
 }
@@ -189,7 +189,7 @@ TEST_F(SlotFixture, ReadsWritesAndSeeksReportCountsAndPositions) {
 TEST_F(SlotFixture, TooManyOpenFilesIsIndex4) {
   dir.Write("f.txt", "f");
   int opened = 0;
-  while (FileOpen(sys, 0, U("F.TXT"), 0) == 0) {
+  while (FileOpen(sys, 0, U("F.TXT"), kOpenRead) == 0) {
     ASSERT_LT(++opened, 100);
   }
   EXPECT_EQ(SetFlags(), (std::vector<int>{4}));
@@ -199,14 +199,14 @@ TEST_F(SlotFixture, TooManyOpenFilesIsIndex4) {
 TEST_F(SlotFixture, NamesLongerThanAnyBufferAreRefused) {
   std::string long_name(300, 'N');
   EXPECT_EQ(FileCreate(sys, 0, U(long_name.c_str()), 0), 1);
-  EXPECT_EQ(FileOpen(sys, 0, U(long_name.c_str()), 0), 1);
+  EXPECT_EQ(FileOpen(sys, 0, U(long_name.c_str()), kOpenRead), 1);
   EXPECT_EQ(FileDelete(sys, U(long_name.c_str())), 1);
   EXPECT_EQ(FileRename(sys, U(long_name.c_str()), U("X")), 1);
   EXPECT_EQ(MakeDirectory(sys, U(long_name.c_str())), 1);
   std::array<std::uint8_t, host::kFindRecordSize> record{};
   EXPECT_EQ(FindFirst(sys, U(long_name.c_str()), 0, record), 1);
   EXPECT_EQ(SetFlags(), (std::vector<int>{3}));
-  EXPECT_EQ(FileOpen(sys, 0, U("\x81\x20"), 0), 1);  // broken Shift-JIS
+  EXPECT_EQ(FileOpen(sys, 0, U("\x81\x20"), kOpenRead), 1);  // broken Shift-JIS
   EXPECT_EQ(SetFlags(), (std::vector<int>{3}));
 }
 

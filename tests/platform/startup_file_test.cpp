@@ -68,22 +68,31 @@ TEST(OpenStartupFileTest, OnlyADiskFileStaysOpen) {
   const struct {
     const char* name;
     Kind kind;
-    std::uint8_t access;
+    FileAccess access;
     bool opened;
   } cases[] = {
-      {.name = "a file, read", .kind = Kind::kFile, .access = 0, .opened = true},
-      {.name = "a file, read and write", .kind = Kind::kFile, .access = 2, .opened = true},
-      {.name = "a link to a file", .kind = Kind::kFileLink, .access = 0, .opened = true},
-      {.name = "a FIFO, read", .kind = Kind::kFifo, .access = 0, .opened = false},
-      {.name = "a FIFO, read and write", .kind = Kind::kFifo, .access = 2, .opened = false},
-      {.name = "a link to a FIFO", .kind = Kind::kFifoLink, .access = 0, .opened = false},
-      {.name = "a link to /dev/zero, read", .kind = Kind::kZeroLink, .access = 0, .opened = false},
+      {.name = "a file, read", .kind = Kind::kFile, .access = kOpenRead, .opened = true},
+      {.name = "a file, read and write",
+       .kind = Kind::kFile,
+       .access = kOpenReadWrite,
+       .opened = true},
+      {.name = "a link to a file", .kind = Kind::kFileLink, .access = kOpenRead, .opened = true},
+      {.name = "a FIFO, read", .kind = Kind::kFifo, .access = kOpenRead, .opened = false},
+      {.name = "a FIFO, read and write",
+       .kind = Kind::kFifo,
+       .access = kOpenReadWrite,
+       .opened = false},
+      {.name = "a link to a FIFO", .kind = Kind::kFifoLink, .access = kOpenRead, .opened = false},
+      {.name = "a link to /dev/zero, read",
+       .kind = Kind::kZeroLink,
+       .access = kOpenRead,
+       .opened = false},
       {.name = "a link to /dev/zero, read and write",
        .kind = Kind::kZeroLink,
-       .access = 2,
+       .access = kOpenReadWrite,
        .opened = false},
-      {.name = "a directory", .kind = Kind::kDirectory, .access = 0, .opened = false},
-      {.name = "missing", .kind = Kind::kMissing, .access = 0, .opened = false},
+      {.name = "a directory", .kind = Kind::kDirectory, .access = kOpenRead, .opened = false},
+      {.name = "missing", .kind = Kind::kMissing, .access = kOpenRead, .opened = false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -20,7 +20,7 @@ bool LoaderBench::Open(const std::string& name) {
   record.name.fill(0);
   std::memcpy(record.name.data(), name.data(), name.size());
   record.length = static_cast<std::uint8_t>(name.size());
-  return FileOpen(sys, kSlotLoader, record.name.data(), 0) == 0;
+  return FileOpen(sys, kSlotLoader, record.name.data(), kOpenRead) == 0;
 }
 
 void LoaderBench::Load(const std::string& contents) {

@@ -24,6 +24,10 @@ class ObservedDos final : public host::DosServices {
   // current one), before it is created: its name is picked in the call.
   std::function<void(const std::string& directory)> on_create_unique;
   int reads() const { return reads_; }
+  // When set, the read that reads() counts as this number fails with a
+  // general failure and reads nothing, as a disk error would; the reads
+  // before and after it are passed through.
+  std::optional<int> failing_read;
   // When set, it answers the execute call in place of the DOS passed
   // through: the test sees the program, its tail and the hold, and plays
   // the child (its return code, or the DOS error of a call that failed).
@@ -62,6 +66,7 @@ class ObservedDos final : public host::DosServices {
   host::DosResult<std::uint16_t> Read(std::uint16_t handle,
                                       std::span<std::uint8_t> buffer) override {
     ++reads_;
+    if (failing_read == reads_) return {host::kDosGeneralFailure, 0};
     return dos_.Read(handle, buffer);
   }
   host::DosResult<std::uint16_t> Write(std::uint16_t handle,

@@ -345,7 +345,7 @@ TEST_F(HeaderBlockTest, ABuiltHeaderParsesBackToTheFilesStamp) {
   MakeFile("LOG.TXT", 123456, 2024, 12, 24, 23, 30, 46);
   SetName("C:\\LOG.TXT");
   ASSERT_EQ(BuildHeaderBlock(sys), 0);
-  ASSERT_EQ(FileOpen(sys, kSlotStamp, U("C:\\LOG.TXT"), 0), 0);
+  ASSERT_EQ(FileOpen(sys, kSlotStamp, U("C:\\LOG.TXT"), kOpenRead), 0);
   const FileStampResult stamp = GetFileStamp(sys, kSlotStamp);
   ASSERT_EQ(FileClose(sys, kSlotStamp), 0);
   ASSERT_EQ(ParseHeaderBlock(sys), kHeaderComplete);

@@ -136,8 +136,8 @@ TEST(LogCaptureTest, BytesOfAFileClosedBehindTheCaptureNeverReachTheNextFile) {
   EXPECT_EQ(rig.dir.Read("OTHER.TXT"), "");
   EXPECT_EQ(rig.dir.Read("OLD.TXT"), "");
   // From its next write on the new file gets what it is given.
-  ASSERT_EQ(FileOpen(rig.sys, kSlotLog, Name("NEW.TXT"), 2), 0);
-  FileSeek(rig.sys, kSlotLog, 2, 0);
+  ASSERT_EQ(FileOpen(rig.sys, kSlotLog, Name("NEW.TXT"), kOpenReadWrite), 0);
+  FileSeek(rig.sys, kSlotLog, kSeekFromEnd, 0);
   rig.sys.terminal.log_open |= kLogFileOpen;
   LogReceived(rig.sys, 'z');
   CloseCapture(rig.sys, CaptureFile::kLog);

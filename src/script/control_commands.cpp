@@ -1,7 +1,9 @@
 #include "script/control_commands.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 
 #include "platform/strings.h"
 #include "platform/timers.h"
@@ -131,58 +133,40 @@ Outcome RunEnd(System&, const EndOperand& o) {
   return EndProgram(o.message);
 }
 
-// RUN's operand: the next program's name as written (options after a
-// comma included), or the WM register that holds it, read when the
-// command runs.
-struct RunOperand {
-  int reg = 0;  // 0: the name is written in the program
-  std::uint16_t origin = 0;
-  std::uint8_t length = 0;
-};
-
 constexpr int kLongestProgramName = 30;
 constexpr char kProgramExtension[] = ".PRG";
 constexpr int kProgramExtensionLength = 4;
 // The longest name and its extension leave the record's zero in place.
 static_assert(kLongestProgramName + kProgramExtensionLength < kFileNameBufferSize);
 
-// A name RUN can hand on: 1 to 30 bytes, none of them a control code.
-bool IsProgramName(const std::uint8_t* name, int length) {
-  if (length == 0 || length > kLongestProgramName) return false;
-  for (int i = 0; i < length; ++i) {
-    if (name[i] < ' ') return false;
-  }
-  return true;
+// RUN's operand: the next program's name, the whole rest of the operand
+// (options after a comma included), or "$" and the WM register that holds
+// it, with nothing after the register's name.
+using RunOperand = NameOperand;
+constexpr NameForm kProgramName{
+    .end = 0, .register_allowed = true, .semicolon_in_name = true, .longest = kLongestProgramName};
+
+// A name RUN can hand on has no control code in it.
+bool HasNoControlCode(std::span<const std::uint8_t> name) {
+  return std::none_of(name.begin(), name.end(), [](std::uint8_t b) { return b < ' '; });
 }
 
-// "name" or "$WM" with nothing after the register's name.
 std::optional<RunOperand> ParseRun(System& sys) {
-  if (PeekByte(sys) == '$') {
-    NextByte(sys);
-    const std::optional<int> reg = ParseRegister(sys, DeclarationKind::kWmem);
-    if (!reg || CurrentByte(sys) != 0) return std::nullopt;
-    return RunOperand{.reg = *reg};
-  }
-  const ScriptState& s = Script(sys);
-  const auto origin = static_cast<std::uint16_t>(s.parse_position + 1);
-  int length = 0;
-  while (NextByte(sys) != 0) ++length;
-  if (!IsProgramName(&s.image.buffer[origin], length)) return std::nullopt;
-  return RunOperand{.origin = origin, .length = static_cast<std::uint8_t>(length)};
+  const std::optional<RunOperand> name = ParseNameOperand(sys, kProgramName);
+  if (!name || (name->reg == 0 && !HasNoControlCode(NameBytes(sys, *name)))) return std::nullopt;
+  return name;
 }
 
 // The name goes into the current file name record, its options come off
 // and ".PRG" goes on; the interpreter then ends this program and the
 // terminal loop loads that one.
 Outcome RunRun(System& sys, const RunOperand& o) {
-  const std::uint8_t* name =
-      o.reg != 0 ? WmRegister(sys, o.reg) : &Script(sys).image.buffer[o.origin];
-  const int length = o.reg != 0 ? WmTextLength(name) : o.length;
-  if (!IsProgramName(name, length)) return StepFail();
+  std::array<std::uint8_t, kFileNameBufferSize> name{};
+  const std::optional<int> length = TakeName(sys, o, name);
+  if (!length || !HasNoControlCode(NameBytes(sys, o))) return StepFail();
   CurrentFileName& record = sys.platform.current_file_name;
-  record.name.fill(0);
-  std::copy_n(name, length, record.name.begin());
-  record.length = static_cast<std::uint8_t>(length);
+  record.name = name;
+  record.length = static_cast<std::uint8_t>(*length);
   const ProgramOptions options = CutProgramOptions(record);
   std::copy_n(kProgramExtension, kProgramExtensionLength, record.name.begin() + record.length);
   record.length = static_cast<std::uint8_t>(record.length + kProgramExtensionLength);

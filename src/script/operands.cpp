@@ -1,5 +1,7 @@
 #include "script/operands.h"
 
+#include <algorithm>
+
 #include "system/system.h"
 
 namespace kvt {
@@ -20,6 +22,57 @@ bool ParseName(System& sys) {
   s.token[n] = 0;
   s.token_origin = origin;
   return n != 0;
+}
+
+std::optional<int> MeasureName(const std::uint8_t* text, const NameForm& form) {
+  int n = 0;
+  for (std::uint8_t b = text[0]; b != 0 && b != form.end; b = text[++n]) {
+    if (n == form.longest || (b == ';' && !form.semicolon_in_name)) return std::nullopt;
+  }
+  return n;
+}
+
+std::optional<NameOperand> ParseNameOperand(System& sys, const NameForm& form) {
+  ScriptState& s = sys.script;
+  if (CurrentByte(sys) == 0) return std::nullopt;
+  NameOperand name{.longest = static_cast<std::uint16_t>(form.longest)};
+  if (form.register_allowed && PeekByte(sys) == '$') {
+    NextByte(sys);
+    const std::optional<int> reg = ParseRegister(sys, DeclarationKind::kWmem);
+    if (!reg || (form.end == 0 && CurrentByte(sys) != 0)) return std::nullopt;
+    name.reg = *reg;
+    return name;
+  }
+  name.origin = static_cast<std::uint16_t>(s.parse_position + 1);
+  const std::optional<int> length = MeasureName(&s.image.buffer[name.origin], form);
+  if (!length || *length == 0) return std::nullopt;
+  name.length = static_cast<std::uint16_t>(*length);
+  s.parse_position = static_cast<std::uint16_t>(name.origin + name.length);
+  return name;
+}
+
+std::span<const std::uint8_t> NameBytes(const System& sys, const NameOperand& name) {
+  if (name.reg == 0) return {&sys.script.image.buffer[name.origin], name.length};
+  const std::uint8_t* text = sys.script.registers.wm[name.reg - 1].data();
+  return {text, static_cast<std::size_t>(WmTextLength(text))};
+}
+
+std::optional<int> TakeName(const System& sys, const NameOperand& name,
+                            std::span<std::uint8_t> out) {
+  const std::span<const std::uint8_t> bytes = NameBytes(sys, name);
+  if (bytes.empty() || bytes.size() > name.longest || bytes.size() >= out.size()) {
+    return std::nullopt;
+  }
+  std::copy(bytes.begin(), bytes.end(), out.begin());
+  out[bytes.size()] = 0;
+  return static_cast<int>(bytes.size());
+}
+
+bool TakeName(const System& sys, const NameOperand& name, CurrentFileName& record) {
+  const std::optional<int> length = TakeName(sys, name, record.name);
+  if (!length) return false;
+  record.length = static_cast<std::uint8_t>(*length);
+  return true;
 }
 
 std::optional<int> ParseRegister(System& sys, DeclarationKind kind) {

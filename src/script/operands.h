@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
+#include "platform/platform_state.h"
 #include "script/command_table.h"
 
 namespace kvt {
@@ -61,6 +63,72 @@ FieldValue ConvertHexField(System& sys, const std::uint8_t* field, bool messages
 // ";" fails. An empty name fails. Remembers in token_origin where the
 // name stood, which keys the remembered declaration look-ups.
 bool ParseName(System& sys);
+
+// The name of a file or a program in an operand: written in the program,
+// or "$" and the name of a WM register whose text is the name. The check
+// pass reads a written name whole, but of the register form only the
+// register's name: its text may change before the command runs, so
+// TakeName looks at it then. Each command describes its way of writing
+// the name in a NameForm; what differs between commands is a field of it,
+// never a reader of their own:
+// - UPLD: written only, up to a comma; BINDN, BINUP and FILDNST: either
+//   form, up to a comma, at most 57 characters (the default form);
+// - FILUPST and its channels, FILDEL: the whole rest of the operand;
+// - FINDFF: its pattern up to a comma, at most 127 characters (after the
+//   ":" it reads first); FILSC: its search text after the register's comma;
+// - FILREN and FILCOPY: the whole operand as one text, of any length,
+//   which the command splits at its blank;
+// - RUN: the whole rest of the operand, ";" in it, at most 30 characters;
+// - WINDDSP and KVMENU: their settings text, of any length, ";" in it.
+// A name inside a text of fields (KVMENU's file before its "-") is
+// measured with MeasureName.
+inline constexpr int kLongestFileName = kFileNameBufferSize - 1;  // 57
+// For a text whose length only its command checks.
+inline constexpr int kAnyNameLength = 0xFFFF;
+
+// How one command writes its name; each command has its constant.
+struct NameForm {
+  // The byte that ends a written name, which then lies on it; the end of
+  // the operand always ends it. With 0 the name is the whole rest of the
+  // operand, and nothing may follow a register's name either.
+  std::uint8_t end = ',';
+  bool register_allowed = true;    // the "$" form is taken
+  bool semicolon_in_name = false;  // else a ";" in a written name fails it
+  int longest = kLongestFileName;
+};
+
+struct NameOperand {
+  int reg = 0;                // 0: the name is written in the program
+  std::uint16_t origin = 0;   // where the written name starts in the image
+  std::uint16_t length = 0;   // of the written name
+  std::uint16_t longest = 0;  // the form's
+};
+
+// The length of the written name at text, up to the form's end byte or
+// the zero that ends the text; 0 for an empty one. None when it is longer
+// than the form allows, or holds a ";" the form refuses. Every byte of a
+// Shift-JIS character is an ordinary byte of the name: none of the ends
+// can be one of its trailing bytes.
+std::optional<int> MeasureName(const std::uint8_t* text, const NameForm& form);
+// The name from the byte after the parse position. A written name leaves
+// the parse position on the byte that ended it; the register form on the
+// byte after the register's name. Fails on an empty or too long written
+// name, a ";" the form refuses, an undeclared register, and when the form
+// ends only with the operand and something follows the register's name.
+std::optional<NameOperand> ParseNameOperand(System& sys, const NameForm& form);
+// The name's bytes as the command runs, unchecked: the written name where
+// it stands in the program, or the register's text now. The text of a
+// register, and a name written to the end of the operand, have their
+// zero after them.
+std::span<const std::uint8_t> NameBytes(const System& sys, const NameOperand& name);
+// The name as the command runs into out, a zero after it: its length.
+// None, with out unchanged, when it is empty, longer than its form allows
+// or too long for out and its zero.
+std::optional<int> TakeName(const System& sys, const NameOperand& name,
+                            std::span<std::uint8_t> out);
+// The same into the current file name record, with its length byte;
+// false, with the record unchanged, where the other gives none.
+bool TakeName(const System& sys, const NameOperand& name, CurrentFileName& record);
 
 enum class DeclarationKind : std::uint8_t {
   kLabel = kCmdLabel,

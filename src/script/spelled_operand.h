@@ -1,8 +1,9 @@
 // The operand of the commands whose whole setting is one text of fields
 // separated by "-" (WINDDSP, KVMENU): written in the operand itself, or
-// "$" and the name of a WM register holding it. The written form is read
-// whole by the parse step; the register's text only when the command runs,
-// so the check pass reads only the register's name.
+// "$" and the name of a WM register holding it: a name operand whose
+// written form runs to the end of the operand. The written form is
+// checked whole by the parse step; the register's text only when the
+// command runs, so the check pass reads only the register's name.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,11 @@
 
 namespace kvt {
 
-struct SpelledOperand {
-  int reg = 0;  // 0: the operand holds the text
-};
+using SpelledOperand = NameOperand;
+
+// A text of any length, written to the end of the operand, ";" included.
+inline constexpr NameForm kSpelledText{
+    .end = 0, .register_allowed = true, .semicolon_in_name = true, .longest = kAnyNameLength};
 
 // The text of a written operand: the bytes after the command number.
 inline const std::uint8_t* OperandText(const System& sys) {
@@ -25,20 +28,16 @@ inline const std::uint8_t* OperandText(const System& sys) {
 // Valid tells whether a text is a setting the command takes.
 template <bool (*Valid)(const std::uint8_t* text)>
 std::optional<SpelledOperand> ParseSpelledOperand(System& sys) {
-  if (CurrentByte(sys) == 0) return std::nullopt;
-  if (PeekByte(sys) == '$') {
-    NextByte(sys);
-    const std::optional<int> reg = ParseRegister(sys, DeclarationKind::kWmem);
-    if (!reg || CurrentByte(sys) != 0) return std::nullopt;
-    return SpelledOperand{*reg};
+  const std::optional<SpelledOperand> source = ParseNameOperand(sys, kSpelledText);
+  if (!source || (source->reg == 0 && !Valid(NameBytes(sys, *source).data()))) {
+    return std::nullopt;
   }
-  if (!Valid(OperandText(sys))) return std::nullopt;
-  return SpelledOperand{0};
+  return source;
 }
 
-// The text the operand names, as the command runs.
-inline const std::uint8_t* SpelledText(System& sys, const SpelledOperand& source) {
-  return source.reg != 0 ? WmRegister(sys, source.reg) : OperandText(sys);
+// The text the operand names as the command runs, with its zero after it.
+inline const std::uint8_t* SpelledText(const System& sys, const SpelledOperand& source) {
+  return NameBytes(sys, source).data();
 }
 
 // A field of one or two decimal digits at text[at] ended by the byte end:

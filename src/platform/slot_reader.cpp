@@ -6,10 +6,12 @@
 namespace kvt {
 
 ReadStatus SlotReader::Fill(System& sys) {
-  if (kind_ == FileKind::kUnknown) {
+  // Only a reader that would read ahead asks what the file is, so one
+  // reading a byte at a time makes no DOS call but its reads.
+  if (size_ == ReadSize::kBuffer && kind_ == FileKind::kUnknown) {
     kind_ = SlotHoldsDiskFile(sys, slot_) ? FileKind::kDisk : FileKind::kOther;
   }
-  const bool whole = kind_ == FileKind::kDisk && size_ == ReadSize::kBuffer;
+  const bool whole = size_ == ReadSize::kBuffer && kind_ == FileKind::kDisk;
   const std::uint16_t wanted = whole ? kBufferSize : std::uint16_t{1};
   const FileCount read = FileRead(sys, slot_, buffer_.data(), wanted);
   next_ = 0;

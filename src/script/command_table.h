@@ -326,7 +326,7 @@ inline constexpr std::array<CommandRow, kCommandCount> kRows{{
     // Free bytes of a drive, as decimal text.
     {kCmdDskfree, "DSKFREE", &kNotBuilt, kOperand},
     // Ends this program and starts another.
-    {kCmdRun, "RUN", &kNotBuilt, kOperand},
+    {kCmdRun, "RUN", &kRunHandler, kOperand},
     // Received data is no longer shown while the program runs.
     {kCmdInrsoff, "INRSOFF", &kInrsoffHandler, kBare},
     // Received data is shown again.

@@ -6,6 +6,7 @@
 #include "console/screen.h"
 #include "console/terminal_output.h"
 #include "platform/file_slots.h"
+#include "platform/slot_reader.h"
 #include "script/handler_contract.h"
 #include "script/operands.h"
 #include "script/spelled_operand.h"
@@ -32,25 +33,31 @@ struct Menu {
   std::uint8_t position = 0;
 };
 
-// The file name up to the first "-", a "," and up to three digits in it
-// giving the first line, then the four numbers.
+// The field before the first "-": the file name, ";" an ordinary byte of
+// it, and the line number after a comma.
+constexpr NameForm kMenuField{
+    .end = '-', .register_allowed = false, .semicolon_in_name = true, .longest = kLongestName};
+
+// The file name and, after a "," in its field, up to three digits giving
+// the first line; then the four numbers. The name may be empty here: no
+// file of that name opens.
 std::optional<Menu> ReadMenu(const std::uint8_t* text) {
   Menu menu;
+  const std::optional<int> name_field = MeasureName(text, kMenuField);
+  if (!name_field || text[*name_field] != '-') return std::nullopt;
   int at = 0;
-  int name_length = 0;
-  while (text[at] != '-' && text[at] != ',') {
-    if (text[at] == 0 || at == kLongestName) return std::nullopt;
-    menu.file[name_length++] = text[at++];
-  }
-  if (text[at] == ',') {
+  while (at < *name_field && text[at] != ',') {
+    menu.file[at] = text[at];
     ++at;
+  }
+  if (at < *name_field) {
     int digits = 0;
     int line = 0;
-    while (text[at] >= '0' && text[at] <= '9') {
-      if (++digits > 3) return std::nullopt;
-      line = line * 10 + (text[at++] - '0');
+    while (++at < *name_field) {
+      if (text[at] < '0' || text[at] > '9' || ++digits > 3) return std::nullopt;
+      line = line * 10 + (text[at] - '0');
     }
-    if (digits == 0 || text[at] != '-' || at > kLongestName) return std::nullopt;
+    if (digits == 0) return std::nullopt;
     menu.first_line = static_cast<std::uint16_t>(std::max(line, 1));
   }
   ++at;
@@ -87,11 +94,14 @@ class MenuReader {
 
   // False on a read failure or a file that ends before the last item.
   bool Read() {
+    SlotReader file(kSlotBacklog);
     for (;;) {
-      std::uint8_t b = 0;
-      const FileCount read = FileRead(sys_, kSlotBacklog, &b, 1);
-      if (read.result != 0) return false;
-      if (read.count == 0 || b == kCtrlZ) return length_ > 0 && line_ == LastLine();
+      const SlotByte next = file.Next(sys_);
+      if (next.status == ReadStatus::kFailed) return false;
+      if (next.status == ReadStatus::kEnd || next.byte == kCtrlZ) {
+        return length_ > 0 && line_ == LastLine();
+      }
+      const std::uint8_t b = next.byte;
       if (b == '\r') {
         if (!ended_full_) EndLine();
         ended_full_ = false;
@@ -136,7 +146,7 @@ class MenuReader {
 };
 
 bool LoadMenu(System& sys, const Menu& menu) {
-  if (FileOpen(sys, kSlotBacklog, menu.file.data(), 0) != 0) return false;
+  if (FileOpen(sys, kSlotBacklog, menu.file.data(), kOpenRead) != 0) return false;
   sys.script.menu_items.fill(0);
   const bool read = MenuReader(sys, menu).Read();
   FileClose(sys, kSlotBacklog);

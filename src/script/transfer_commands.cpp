@@ -19,74 +19,50 @@ namespace kvt {
 
 namespace {
 
-// The longest file name a transfer command takes.
-constexpr int kLongestName = 57;
-constexpr std::uint8_t kForReading = 0;
+// UPLD's name is written only, up to a comma or the end; BINDN's and
+// BINUP's may be a WM register's text as well.
+constexpr NameForm kUploadName{.register_allowed = false};
+constexpr NameForm kBinaryName{};
 
-// A name written in the program, up to a comma or the end, into the token
-// buffer: its length, or nothing when it is empty or too long.
-std::optional<std::uint8_t> ParseLiteralName(System& sys) {
-  if (!ParseName(sys)) return std::nullopt;
-  int length = 0;
-  while (sys.script.token[length] != 0) ++length;
-  if (length > kLongestName) return std::nullopt;
-  return static_cast<std::uint8_t>(length);
-}
-
-// UPLD's operand: the name, where it stands in the program, and the pace.
+// UPLD's operand: the name and the pace.
 struct UploadOperand {
-  std::uint16_t name_origin = 0;
-  std::uint8_t name_length = 0;
+  NameOperand name;
   std::uint8_t high_speed = 1;
 };
 
-// "name" or "name,W": a literal name up to a comma or the end; ",W" asks
-// for the normal pacing, anything else after the comma (or nothing) for
-// the short one.
+// "name" or "name,W": ",W" asks for the normal pacing, anything else
+// after the comma (or nothing) for the short one.
 std::optional<UploadOperand> ParseUpload(System& sys) {
-  const std::optional<std::uint8_t> length = ParseLiteralName(sys);
-  if (!length) return std::nullopt;
-  UploadOperand operand{sys.script.token_origin, *length, 1};
+  const std::optional<NameOperand> name = ParseNameOperand(sys, kUploadName);
+  if (!name) return std::nullopt;
+  UploadOperand operand{*name, 1};
   if (CurrentByte(sys) == ',' && NextByte(sys) == 'W') operand.high_speed = 0;
   return operand;
 }
 
 Outcome RunUpload(System& sys, const UploadOperand& operand) {
-  std::array<std::uint8_t, kLongestName + 1> name{};
-  const std::uint8_t* text = &sys.script.image.buffer[operand.name_origin];
-  for (int i = 0; i < operand.name_length; ++i) name[i] = text[i];
+  std::array<std::uint8_t, kLongestFileName + 1> name{};
+  if (!TakeName(sys, operand.name, name)) return StepFail();
   sys.terminal.high_speed_send = operand.high_speed;
-  if (FileOpen(sys, kSlotLoader, name.data(), kForReading) != 0) return StepFail();
+  if (FileOpen(sys, kSlotLoader, name.data(), kOpenRead) != 0) return StepFail();
   SaveScreen(sys);
   if (SendTextFile(sys) != 0) return StepFail();
   ReportTransmission(sys);
   return StepDone();
 }
 
-// BINDN's and BINUP's operand: the name as written (or the WM register
-// that holds it, read when the command runs) and the protocol.
+// BINDN's and BINUP's operand: the name and the protocol.
 struct BinaryOperand {
-  int reg = 0;  // 0: the name is written in the program
-  std::uint16_t name_origin = 0;
-  std::uint8_t name_length = 0;
+  NameOperand name;
   std::uint8_t protocol = kProtocolChecksum;
 };
 
 // "name", "$WM", either followed by "," and a protocol digit; a digit other
 // than 1 to 5, or none, chooses the first protocol.
 std::optional<BinaryOperand> ParseBinary(System& sys) {
-  BinaryOperand operand;
-  if (PeekByte(sys) == '$') {
-    NextByte(sys);
-    const std::optional<int> reg = ParseRegister(sys, DeclarationKind::kWmem);
-    if (!reg) return std::nullopt;
-    operand.reg = *reg;
-  } else {
-    const std::optional<std::uint8_t> length = ParseLiteralName(sys);
-    if (!length) return std::nullopt;
-    operand.name_origin = sys.script.token_origin;
-    operand.name_length = *length;
-  }
+  const std::optional<NameOperand> name = ParseNameOperand(sys, kBinaryName);
+  if (!name) return std::nullopt;
+  BinaryOperand operand{*name};
   if (CurrentByte(sys) == ',') {
     const std::uint8_t digit = NextByte(sys);
     if (digit >= '1' && digit <= '5') operand.protocol = static_cast<std::uint8_t>(digit - '0');
@@ -94,26 +70,14 @@ std::optional<BinaryOperand> ParseBinary(System& sys) {
   return operand;
 }
 
-// Puts the operand's name into the file-name record the transfers take it
-// from. False when a register's text is empty or too long for a name.
-bool TakeBinaryName(System& sys, const BinaryOperand& operand) {
-  const std::uint8_t* text = operand.reg != 0 ? WmRegister(sys, operand.reg)
-                                              : &sys.script.image.buffer[operand.name_origin];
-  const int length = operand.reg != 0 ? WmTextLength(text) : operand.name_length;
-  if (length == 0 || length > kLongestName) return false;
-  CurrentFileName& record = sys.platform.current_file_name;
-  for (int i = 0; i < length; ++i) record.name[i] = text[i];
-  record.name[length] = 0;
-  record.length = static_cast<std::uint8_t>(length);
-  return true;
-}
-
 // The transfer runs over the saved screen without its menu or prompt, and
 // counts repeated blocks on its window; how it ended is for the program
 // to find out from the files.
 template <void (*Transfer)(System& sys)>
 Outcome RunBinary(System& sys, const BinaryOperand& operand) {
-  if (!TakeBinaryName(sys, operand)) return StepFail();
+  // The transfers take the name from the file-name record; a register's
+  // text that is empty or too long for a name fails.
+  if (!TakeName(sys, operand.name, sys.platform.current_file_name)) return StepFail();
   TransferState& t = sys.transfer;
   ChooseProtocol(t, operand.protocol);
   t.show_duplicates = 1;

@@ -20,26 +20,16 @@
 #include "host/lines/line_test_support.h"
 #include "host/lines/pty_pair.h"
 #include "host/lines/recording_control.h"
+#include "host/lines/tty_open.h"
 
 namespace kvt::host {
 namespace {
 
 using testing::DrainUntilClosed;
+using testing::kNoLockDirs;
+using testing::OpenOrFail;
 using testing::PtyPair;
 using testing::RecordingControl;
-
-// No lock files are looked at unless a test asks for them, so a stray
-// lock file on the machine cannot decide a test.
-constexpr std::span<const std::string_view> kNoLockDirs{};
-
-std::unique_ptr<Line> OpenOrFail(const std::string& path,
-                                 std::unique_ptr<TtyControl> control = nullptr) {
-  if (!control) control = std::make_unique<TtyControl>();
-  OpenResult result = TtyLine::Open(path, std::move(control), kNoLockDirs);
-  EXPECT_TRUE(result.line) << result.error;
-  EXPECT_EQ(result.error, "");
-  return std::move(result.line);
-}
 
 std::string OwnName() {
   std::ifstream comm("/proc/self/comm");

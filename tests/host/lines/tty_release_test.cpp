@@ -23,28 +23,19 @@
 #include "host/lines/pty_pair.h"
 #include "host/lines/recording_control.h"
 #include "host/lines/tty_line.h"
+#include "host/lines/tty_open.h"
 #include "support/temp_directory.h"
 
 namespace kvt::host {
 namespace {
 
 using testing::Flow;
+using testing::kNoLockDirs;
+using testing::OpenOrFail;
 using testing::Pattern;
 using testing::PtyPair;
 using testing::Pump;
 using testing::RecordingControl;
-
-// No lock files are looked at, so a stray one on the machine cannot decide
-// a test.
-constexpr std::span<const std::string_view> kNoLockDirs{};
-
-std::unique_ptr<Line> OpenOrFail(const std::string& path,
-                                 std::unique_ptr<TtyControl> control = nullptr) {
-  if (!control) control = std::make_unique<TtyControl>();
-  OpenResult result = TtyLine::Open(path, std::move(control), kNoLockDirs);
-  EXPECT_TRUE(result.line) << result.error;
-  return std::move(result.line);
-}
 
 // What a refused open of a device this test process holds says.
 std::string HeldByThisProcess() {
